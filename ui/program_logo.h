@@ -1,0 +1,12 @@
+#pragma once
+
+// The program's own artwork, shipped inside the program as Qt resources.
+
+#include <QIcon>
+#include <QPixmap>
+
+// The logo of the splash and about windows, 96 x 95 pixels.
+QPixmap ProgrammLogo();
+
+// The icon every window carries.
+QIcon ProgrammIcon();
