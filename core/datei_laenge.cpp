@@ -1,0 +1,14 @@
+#include "datei_laenge.h"
+
+#include "platform/file_info.h"
+#include "u_global.h"
+
+std::int64_t DateiLaenge(const QByteArray& dateiName) {
+    const auto entry = file_info::LookUp(dateiName);
+    return entry ? file_info::CountedSize(*entry) : 0;
+}
+
+std::int64_t DateiLaengeAt(int dirfd, const char* name) {
+    const auto entry = file_info::LookUpAt(dirfd, name);
+    return entry ? file_info::CountedSize(*entry) : 0;
+}
