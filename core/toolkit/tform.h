@@ -5,14 +5,18 @@
 //   auto form = CreateForm<TF_Hilfe>();   // FormCreate has run on return
 //   form->ShowModal();                     // returns when the window closes
 //
-// FormActivate runs each time the window becomes the active window,
-// FormResize at every change of the client size (the first showing included),
-// FormClose when the window closes. Every handler runs through
-// toolkit::RunGuarded.
+// FormActivate runs each time the window becomes the active window (the first
+// showing included), FormResize at every change of the client size (the first
+// showing included; a window resized while hidden reports it when shown),
+// FormClose when the window closes through Close(), the title bar or the
+// desktop. Every handler runs through toolkit::RunGuarded.
 //
 // Geometry follows the desktop-toolkit convention the windows were designed
 // for: Left/Top are the screen position of the frame, Width/Height the client
-// area below the menu bar. A value set reads back at once.
+// area below the menu bar. A value set reads back at once, shown or hidden.
+//
+// Unlike a plain QDialog, Escape does not close the window and Return does not
+// press a button that lacks the focus: the windows have no default buttons.
 
 #include <QDialog>
 
@@ -40,13 +44,17 @@ public:
 
     // Parent of every control; positions are relative to it.
     QWidget* Client() const;
-    // The window's menu bar, created on first use above the client area.
+    // The window's menu bar, created on first use above the client area (in
+    // the window, never moved to a desktop-wide menu). Creating it keeps the
+    // client size and makes the window taller.
     QMenuBar* MainMenu();
 
     // Fixed-size tool window (small title bar, close button only), or with
-    // `closeButton` false no title-bar buttons at all.
+    // `closeButton` false no title-bar buttons at all. The user cannot resize
+    // it; SetWidth/SetHeight still can. Call before the window is shown.
     void MakeToolWindow(bool closeButton = true);
 
+    // Shows the window modally; returns when it closes.
     int ShowModal();
     void Close();
 
@@ -57,18 +65,24 @@ protected:
     virtual void FormClose() {}
 
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     template <class T>
     friend std::unique_ptr<T> CreateForm();
     void RunFormCreate();
+    void SyncMenuBarHeight();
+    void SetClientSize(int width, int height);
     void LayoutFrame();
 
     QWidget* client_;
     QMenuBar* menuBar_ = nullptr;
+    int menuBarHeight_ = 0;  // the height the frame is laid out for
     bool fixedSize_ = false;
+    bool created_ = false;
 };
 
 // Creates a window with no owner; its FormCreate has run on return.

@@ -1,14 +1,17 @@
-// Runs a GoogleTest binary inside a QApplication on the offscreen platform, so
-// tests can drive the real windows without a display.
+// Runs a GoogleTest binary inside the program's application object on the
+// offscreen platform, so tests can drive the real windows without a display.
+
+#include "kelmora_application.h"
+#include "message_box_catcher.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelmora"));
+    KelmoraApplication app(argc, argv);
+    KelmoraApplication::setApplicationName(QStringLiteral("Kelmora"));
+    KelmoraApplication::setApplicationDisplayName(QStringLiteral("Kelmora"));
+    InstallUnansweredBoxWatchdog();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
