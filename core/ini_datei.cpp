@@ -1,0 +1,154 @@
+#include "ini_datei.h"
+
+#include "datei_ersetzen.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+QString LeseFehler(const QString& dateiName, const QString& grund) {
+    return QStringLiteral("The file %1 cannot be read: %2").arg(dateiName, grund);
+}
+
+QString SchreibFehler(const QString& dateiName, const QString& grund) {
+    return QStringLiteral("The file %1 cannot be written: %2").arg(dateiName, grund);
+}
+
+class Deskriptor {
+public:
+    explicit Deskriptor(int fd) : fd_(fd) {}
+    ~Deskriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Deskriptor(const Deskriptor&) = delete;
+    Deskriptor& operator=(const Deskriptor&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The whole file; empty when it does not exist. Only a regular file is read:
+// a FIFO or a device under the settings name would block or never end, so
+// it is refused (O_NONBLOCK keeps the open itself from waiting for a writer).
+QByteArray LiesGanz(const QString& dateiName) {
+    const Deskriptor datei(
+        ::open(QFile::encodeName(dateiName).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (datei.fd() < 0) {
+        if (errno == ENOENT) return {};
+        throw IniDateiFehler(LeseFehler(dateiName, qt_error_string(errno)));
+    }
+    struct stat info {};
+    if (::fstat(datei.fd(), &info) != 0) {
+        throw IniDateiFehler(LeseFehler(dateiName, qt_error_string(errno)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw IniDateiFehler(LeseFehler(
+            dateiName, S_ISDIR(info.st_mode) ? qt_error_string(EISDIR)
+                                             : QStringLiteral("Not a regular file")));
+    }
+    QByteArray bytes;
+    char puffer[65536];
+    for (;;) {
+        const ssize_t gelesen = ::read(datei.fd(), puffer, sizeof puffer);
+        if (gelesen == 0) return bytes;
+        if (gelesen < 0) {
+            if (errno == EINTR) continue;
+            throw IniDateiFehler(LeseFehler(dateiName, qt_error_string(errno)));
+        }
+        bytes.append(puffer, static_cast<qsizetype>(gelesen));
+    }
+}
+
+template <typename Unit>
+std::basic_string_view<Unit> OhneAnfuehrung(std::basic_string_view<Unit> wert) {
+    if (wert.size() >= 2 && wert.front() == wert.back() &&
+        (wert.front() == Unit('"') || wert.front() == Unit('\''))) {
+        return wert.substr(1, wert.size() - 2);
+    }
+    return wert;
+}
+
+bool EnthaeltZeilenumbruch(const QString& text) {
+    return text.contains(QChar(u'\r')) || text.contains(QChar(u'\n'));
+}
+
+void PruefeSchreibbar(const QString& section, const QString& key, const QString& value) {
+    auto findbar = [](const QString& name) {
+        return !name.isEmpty() && !name.startsWith(QChar(u';'));
+    };
+    auto randFrei = [](const QString& name) {
+        return name.front().unicode() > 32 && name.back().unicode() > 32;
+    };
+    if (!findbar(section) || !findbar(key)) {
+        throw std::invalid_argument("settings names must not be empty or begin with ';'");
+    }
+    if (key.contains(QChar(u'=')) || !randFrei(key)) {
+        throw std::invalid_argument(
+            "a settings key must not contain '=' nor begin or end with a blank or control "
+            "character");
+    }
+    if (EnthaeltZeilenumbruch(section) || EnthaeltZeilenumbruch(key) ||
+        EnthaeltZeilenumbruch(value)) {
+        throw std::invalid_argument("settings names and values must not contain line breaks");
+    }
+}
+
+}  // namespace
+
+IniDateiFehler::IniDateiFehler(const QString& meldung)
+    : std::runtime_error(meldung.toStdString()) {}
+
+QString IniDateiFehler::Meldung() const { return QString::fromStdString(what()); }
+
+IniDatei::IniDatei(const QString& dateiName) : dateiName_(dateiName) {
+    const QByteArray bytes = LiesGanz(dateiName);
+    kodierung_ = ErkenneKodierung(bytes);
+    if (IstUtf16(kodierung_)) {
+        if (bytes.size() % 2 != 0) {
+            throw IniDateiFehler(LeseFehler(
+                dateiName, QStringLiteral("UTF-16 text with an odd number of bytes")));
+        }
+        inhalt_ = IniInhalt<char16_t>::Parse(DateiEinheiten<char16_t>(bytes, kodierung_));
+    } else {
+        inhalt_ = IniInhalt<char>::Parse(DateiEinheiten<char>(bytes, kodierung_));
+    }
+}
+
+QString IniDatei::ReadString(const QString& section, const QString& key,
+                             const QString& standard) const {
+    return std::visit(
+        [&](const auto& inhalt) {
+            using Unit = typename std::decay_t<decltype(inhalt)>::Text::value_type;
+            const auto wert = inhalt.Find(ZuEinheiten<Unit>(section), ZuEinheiten<Unit>(key));
+            return wert ? ZuText(OhneAnfuehrung(*wert)) : standard;
+        },
+        inhalt_);
+}
+
+void IniDatei::WriteString(const QString& section, const QString& key, const QString& value) {
+    PruefeSchreibbar(section, key, value);
+    std::visit(
+        [&](auto& inhalt) {
+            using Unit = typename std::decay_t<decltype(inhalt)>::Text::value_type;
+            auto neu = inhalt;
+            neu.Set(ZuEinheiten<Unit>(section), ZuEinheiten<Unit>(key), ZuEinheiten<Unit>(value));
+            Speichern(Kodiere(neu.Serialize(), kodierung_));
+            inhalt = std::move(neu);
+        },
+        inhalt_);
+}
+
+void IniDatei::Speichern(const QByteArray& bytes) const {
+    try {
+        DateiErsetzen(dateiName_, bytes);
+    } catch (const std::system_error& e) {
+        throw IniDateiFehler(SchreibFehler(dateiName_, QString::fromLocal8Bit(e.code().message())));
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// Access to a settings file of sections and keys. Opening reads the whole
+// file and closes it again; every write rewrites the whole file at once from
+// what this opening read plus the writes made through it. Nothing is held
+// open between calls.
+//
+// A rewrite keeps the encoding that was found (UTF-8 without or with its
+// byte-order mark, UTF-16 LE or BE with theirs) and writes the lines in this
+// form: the lines before the first section, then each section as "[name]"
+// followed by its lines, keys as key=value, comments and lines that carry no
+// setting as read (trimmed), one empty line between two sections. Every
+// line, the last one included, ends with CR LF.
+//
+// The rewrite replaces the file atomically (DateiErsetzen): a failed write
+// leaves the old file as it was. A symbolic link stays a link and its target
+// is rewritten; the file's permission bits stay.
+
+#include "ini_kodierung.h"
+#include "ini_inhalt.h"
+
+#include <QString>
+
+#include <stdexcept>
+#include <variant>
+
+// A settings file that exists but cannot be read, or cannot be rewritten.
+// The message names the file and the reason.
+class IniDateiFehler : public std::runtime_error {
+public:
+    explicit IniDateiFehler(const QString& meldung);
+    QString Meldung() const;
+};
+
+class IniDatei {
+public:
+    // Reads the file `dateiName`. A missing file gives an empty content (the
+    // first write creates it); one that exists but cannot be read throws
+    // IniDateiFehler.
+    explicit IniDatei(const QString& dateiName);
+
+    // The value of `key` in `section`, `standard` when either is missing. A
+    // value of two or more characters enclosed in the same quotation mark,
+    // " or ', comes without those two.
+    QString ReadString(const QString& section, const QString& key, const QString& standard) const;
+
+    // Sets the value and rewrites the file at once. Throws IniDateiFehler
+    // when the rewrite fails (this opening then keeps its old content), and
+    // std::invalid_argument for names and values the file could not give
+    // back: an empty name or one beginning with ";", a key containing "="
+    // or beginning or ending with a character of code 0 to 32, any line
+    // break.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+
+private:
+    void Speichern(const QByteArray& bytes) const;
+
+    QString dateiName_;
+    IniKodierung kodierung_ = IniKodierung::Utf8;
+    std::variant<IniInhalt<char>, IniInhalt<char16_t>> inhalt_;
+};
