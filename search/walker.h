@@ -4,6 +4,17 @@
 // matches a mask. Free of widgets; the window takes over in `onDirectoryEntered`,
 // which runs once each time a directory is entered (it shows the elapsed time
 // and lets pending events run there).
+//
+// Order: depth-first; in each directory first its matching non-directory
+// entries in listing order, then each subdirectory, in listing order, walked
+// completely before the next. Symbolic links are never followed: a link is an
+// entry like a file, a result when its name matches, never descended into.
+// A directory that cannot be listed, or vanishes, contributes nothing.
+//
+// Stop: `stop` is tested before each matching entry and once per directory
+// after its listing has been read. Once set, the directory being walked adds
+// nothing more and is left; each remaining subdirectory of every directory on
+// the current path is still entered (callback run) and left at once.
 
 #include "result_lines.h"
 
@@ -13,18 +24,19 @@
 #include <functional>
 
 struct WalkRequest {
-    QString dir;    // start directory, with or without the trailing "/"
-    QString mask;   // name mask: "*", "?", letters without regard to case
+    QString dir;   // start directory, with or without the trailing "/"; "/" or
+                   // "" searches nothing
+    QString mask;  // name mask, see MaskMatcher
     bool withSubdirs = true;
     bool clearFirst = false;
 };
 
 struct WalkTargets {
-    ResultLines& lines;
-    std::int64_t& fileCount;   // only added to
-    std::int64_t& byteTotal;   // only added to
-    const bool& stop;          // read fresh at each test
-    std::function<void()> onDirectoryEntered;
+    ResultLines& lines;                        // in update mode for the whole walk
+    std::int64_t& fileCount;                   // only added to
+    std::int64_t& byteTotal;                   // only added to, by DateiLaenge of each result
+    const bool& stop;                          // read fresh at each test
+    std::function<void()> onDirectoryEntered;  // may be empty
 };
 
 void WalkDirectoryTree(const WalkRequest& request, WalkTargets& targets);

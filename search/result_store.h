@@ -1,0 +1,35 @@
+#pragma once
+
+// The result lines kept compactly: one contiguous buffer of the lines' bytes
+// plus one end offset per line, so a line costs its own bytes and 8 more. The
+// bytes are the file's native path (normally UTF-8, but any bytes a name may
+// hold); the text shown is decoded only when asked for.
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class ResultStore {
+  public:
+    std::size_t Count() const { return ends_.size(); }
+
+    void Append(std::string_view bytes);
+    // Every later line moves up by one.
+    void Remove(std::size_t index);
+    // Gives the memory back, too.
+    void Clear();
+
+    // Valid until the store changes. `index` < Count().
+    std::string_view BytesAt(std::size_t index) const;
+    // The bytes decoded as UTF-8, U+FFFD for bytes that are not.
+    QString TextAt(std::size_t index) const;
+
+  private:
+    std::size_t StartOf(std::size_t index) const { return index == 0 ? 0 : ends_[index - 1]; }
+
+    std::vector<char> bytes_;
+    std::vector<std::uint64_t> ends_;
+};

@@ -1,0 +1,115 @@
+// The results list model: lines kept as native bytes, shown decoded, and rows
+// held back during update mode so a view sees one insertion per walk. A
+// QAbstractItemModelTester watches every model and aborts on an inconsistent
+// signal or count.
+
+#include "result_list_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+class ResultListModelTest : public testing::Test {
+  protected:
+    ResultListModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QSignalSpy inserted{&model, &QAbstractItemModel::rowsInserted};
+
+    QString Shown(int row) const {
+        return model.data(model.index(row, 0), Qt::DisplayRole).toString();
+    }
+};
+
+TEST_F(ResultListModelTest, KeepsNativeBytesAndShowsThemDecoded) {
+    model.Append("/tmp/a\xFF.txt");
+    model.AddLine(QString::fromUtf8("/tmp/\xC3\xA4.txt"));
+    model.AddLine(QStringLiteral(" "));
+
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.Count(), 3);
+    EXPECT_EQ(inserted.count(), 3);  // outside update mode each line shows at once
+    EXPECT_EQ(model.NativePath(0), QByteArray("/tmp/a\xFF.txt"));
+    EXPECT_EQ(model.Line(0), QString::fromUtf8("/tmp/a\xEF\xBF\xBD.txt"));
+    EXPECT_EQ(Shown(0), model.Line(0));
+    EXPECT_EQ(model.NativePath(1), QByteArray("/tmp/\xC3\xA4.txt"));
+    EXPECT_EQ(Shown(1), QString::fromUtf8("/tmp/\xC3\xA4.txt"));
+    EXPECT_EQ(model.Line(2), QStringLiteral(" "));
+}
+
+TEST_F(ResultListModelTest, UpdateModeInsertsHeldBackLinesInOneStep) {
+    model.AddLine(QStringLiteral("before"));
+    inserted.clear();
+
+    model.BeginUpdate();
+    model.BeginUpdate();  // nested pairs: only the outer end shows the lines
+    for (int i = 0; i < 1000; ++i) model.AddLine(QString::number(i));
+    model.EndUpdate();
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.Count(), 1001);  // the list operations see held-back lines
+    EXPECT_EQ(model.Line(1000), QStringLiteral("999"));
+    EXPECT_EQ(inserted.count(), 0);
+
+    model.EndUpdate();
+    EXPECT_EQ(model.rowCount(), 1001);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    EXPECT_EQ(inserted[0][2].toInt(), 1000);
+    EXPECT_EQ(Shown(1000), QStringLiteral("999"));
+
+    model.EndUpdate();  // unpaired: nothing happens
+    EXPECT_EQ(inserted.count(), 1);
+}
+
+TEST_F(ResultListModelTest, ClearDuringUpdateModeDropsHeldBackLines) {
+    model.AddLine(QStringLiteral("old"));
+    model.BeginUpdate();
+    model.AddLine(QStringLiteral("held 1"));
+    model.AddLine(QStringLiteral("held 2"));
+    model.Clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.Count(), 0);
+    model.AddLine(QStringLiteral("after clear"));
+    model.EndUpdate();
+
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.Line(0), QStringLiteral("after clear"));
+}
+
+TEST_F(ResultListModelTest, DeletesShownAndHeldBackLines) {
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    for (const char* line : {"a", "bb", "ccc"}) model.AddLine(QString::fromLatin1(line));
+    model.BeginUpdate();
+    model.AddLine(QStringLiteral("dddd"));
+    model.AddLine(QStringLiteral("eeeee"));
+
+    model.DeleteLine(1);  // shown: the view is told
+    EXPECT_EQ(removed.count(), 1);
+    model.DeleteLine(2);  // "dddd", still held back: the view never saw it
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(model.rowCount(), 2);
+    model.EndUpdate();
+
+    ASSERT_EQ(model.Count(), 3);
+    EXPECT_EQ(model.Line(0), QStringLiteral("a"));
+    EXPECT_EQ(model.Line(1), QStringLiteral("ccc"));
+    EXPECT_EQ(model.NativePath(2), QByteArray("eeeee"));
+    EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST_F(ResultListModelTest, IndexOutOfRangeIsAnErrorNotACrash) {
+    model.AddLine(QStringLiteral("only"));
+    EXPECT_THROW(model.DeleteLine(1), std::out_of_range);
+    EXPECT_THROW(model.DeleteLine(-1), std::out_of_range);
+    EXPECT_THROW(static_cast<void>(model.Line(5)), std::out_of_range);
+    EXPECT_THROW(static_cast<void>(model.NativePath(-1)), std::out_of_range);
+    EXPECT_FALSE(model.data(model.index(3, 0), Qt::DisplayRole).isValid());
+    EXPECT_EQ(model.Count(), 1);
+}
+
+}  // namespace
