@@ -1,0 +1,322 @@
+// The information pane, line by line, for files of each kind: version strings
+// of an image, text previews with their line-end and Ctrl-Z rules, files that
+// are gone, lines of blanks, names that look like markup or are not UTF-8;
+// the heading's and body's formats; times and attribute words.
+
+#include "child_process.h"
+#include "file_attribute.h"
+#include "file_times.h"
+#include "info_pane.h"
+#include "pe_builder.h"
+#include "platform/file_info.h"
+#include "rich_memo.h"
+#include "text_preview.h"
+#include "u_menu.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
+namespace {
+
+// Central European time without tzdata files, so the expected local times
+// hold on any machine.
+constexpr char kZone[] = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+const QString kCreated = QStringLiteral("Erstellt:         ");
+const QString kModified = QStringLiteral("Geändert:         ");
+const QString kAccessed = QStringLiteral("Letzter Zugriff:  ");
+const QString kAttribute = QStringLiteral("File Attribute:   ");
+const QString kNoPreview = QStringLiteral("Vorschau nicht verfügbar");
+
+const QStringList kVersionLabels = {
+    "Company Name:     ", "FileDescription:  ", "InternalName:     ", "LegalCopyRight:   ",
+    "OriginalFileName: ", "ProductName:      ", "ProductVersion:   ", "FileVersion:      ",
+    "TradeMark:        ", "Comments:         "};
+const QStringList kVersionKeys = {"CompanyName",      "FileDescription", "InternalName",
+                                  "LegalCopyright",   "OriginalFilename", "ProductName",
+                                  "ProductVersion",   "FileVersion",     "LegalTrademarks",
+                                  "Comments"};
+
+QStringList VersionLines(bool withValues) {
+    QStringList lines;
+    for (qsizetype i = 0; i < kVersionLabels.size(); ++i) {
+        lines << kVersionLabels[i] + (withValues ? "Value of " + kVersionKeys[i] : QString());
+    }
+    return lines << QString() << kNoPreview;
+}
+
+QByteArray PeImage() {
+    pe_builder::StringTable table{QStringLiteral("040904B0"), {}};
+    for (const QString& key : kVersionKeys) table.strings.emplace_back(key, "Value of " + key);
+    pe_builder::VersionSpec spec;
+    spec.translations = {0x04B00409};
+    spec.tables = {table};
+    return pe_builder::BuildImage(pe_builder::VersionBlock(spec), pe_builder::Format::Pe32Plus).bytes;
+}
+
+QDateTime Local(int hour, int minute, int second) {
+    return QDateTime(QDate(2021, 3, 15), QTime(hour, minute, second), Qt::LocalTime);
+}
+
+void SetModified(const QByteArray& path, const QDateTime& moment) {
+    const timespec stamp{static_cast<time_t>(moment.toSecsSinceEpoch()), 0};
+    const timespec times[2] = {stamp, stamp};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+class PaneFixture {
+public:
+    PaneFixture() : pane_(&edit_) {
+        RichMemo::Configure(&edit_);
+        ::setenv("TZ", kZone, 1);
+        ::tzset();
+    }
+
+    QByteArray PathOf(const QByteArray& name) const {
+        return QFile::encodeName(dir_.path()) + '/' + name;
+    }
+
+    QByteArray Create(const QByteArray& name, const QByteArray& content) {
+        const QByteArray path = PathOf(name);
+        // Written through the bytes: QFile cannot name a file that is not UTF-8.
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0) << path.constData();
+        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+        ::close(fd);
+        SetModified(path, Local(10, 20, 30));
+        return path;
+    }
+
+    QStringList Show(const QByteArray& line) {
+        ShowFileInfo(pane_, line);
+        return Lines();
+    }
+
+    QStringList Lines() const {
+        QStringList lines;
+        for (QTextBlock block = edit_.document()->begin(); block.isValid(); block = block.next()) {
+            lines << block.text();
+        }
+        return lines;
+    }
+
+    QTemporaryDir dir_;
+    QTextEdit edit_;
+    RichMemo pane_;
+};
+
+// One pane per case: the lines up to the attribute line follow from the file
+// (times only when it exists); `tail` is what the extension adds after it.
+struct PaneCase {
+    const char* title;
+    QByteArray name;                    // below the temporary directory
+    std::optional<QByteArray> content;  // no file at all when empty
+    QString heading;
+    QString size;
+    QString attribute;  // the word; a file that is not there gets the error text
+    QStringList tail;
+};
+
+std::ostream& operator<<(std::ostream& out, const PaneCase& c) { return out << c.title; }
+
+QByteArray Numbered(int count) {
+    QByteArray text;
+    for (int i = 1; i <= count; ++i) text += "line " + QByteArray::number(i) + '\n';
+    return text;
+}
+
+QStringList NumberedLines(int count) {
+    QStringList lines;
+    for (int i = 1; i <= count; ++i) lines << QStringLiteral("line %1").arg(i);
+    return lines;
+}
+
+const PaneCase kCases[] = {
+    {"VersionStringsOfExe", "tool.exe", PeImage(), "tool.exe", "", "", VersionLines(true)},
+    {"VersionStringsWithoutExtension", "tool", PeImage(), "tool", "", "", VersionLines(true)},
+    {"CapitalTxtIsNoTextFile", "notes.TXT", "hello\n", "notes.TXT", "6 B", "", VersionLines(false)},
+    {"NoExtension", "README", "x", "README", "1 B", "", VersionLines(false)},
+    {"LeadingDotIsNoExtension", ".txt", "x\n", ".txt", "0 B", "Hidden", VersionLines(false)},
+    {"Pdf", "doc.pdf", "%PDF-1.4\n", "doc.pdf", "9 B", "", {"", "Vorschau nicht verfügbar"}},
+    {"ElevenOfTwentyLines", "lines.txt", Numbered(20), "lines.txt", "", "", NumberedLines(11)},
+    {"EmptyTextFile", "empty.txt", "", "empty.txt", "0 B", "", {}},
+    {"LineEnds", "ends.ini", "a\rb\r\rc\r\nd\ne", "ends.ini", "", "", {"a", "b", "", "c", "d", "e"}},
+    {"CtrlZEndsTheFile", "z.lpr", "l1\nl2\nab\x1A" "cd\nl4\n", "z.lpr", "", "", {"l1", "l2", "ab"}},
+    {"MarkupIsText", "<b>x<i>&amp;.lfm", "<i>y</i> &amp;\n", "<b>x<i>&amp;.lfm", "", "", {"<i>y</i> &amp;"}},
+    {"NotUtf8", "caf\xE9.txt", "Gr\xC3\xB6\xC3\x9F" "e \xFF\n", "caf\uFFFD.txt", "", "",
+     {"Größe \uFFFD"}},
+    {"FileGone", "gone.dat", std::nullopt, "gone.dat", "0 B", "", VersionLines(false)},
+};
+
+class InfoPaneTest : public ::testing::TestWithParam<PaneCase>, public PaneFixture {};
+
+// A time line: the label, then "d MMM yyyy" and " HH:mm:ss" unless it is
+// midnight (the test runs under the C locale); `mayBeBare` for the birth time,
+// which the file system may not record.
+bool IsTimeLine(const QString& line, const QString& label, bool mayBeBare) {
+    static const QRegularExpression time(QStringLiteral("^\\d{1,2} \\w{3} \\d{4}( \\d\\d:\\d\\d:\\d\\d)?$"));
+    if (!line.startsWith(label)) return false;
+    const QString value = line.mid(label.size());
+    return (mayBeBare && value.isEmpty()) || time.match(value).hasMatch();
+}
+
+TEST_P(InfoPaneTest, ShowsEveryLineInOrder) {
+    const PaneCase& c = GetParam();
+    const QByteArray line = c.content ? Create(c.name, *c.content) : PathOf(c.name);
+    const QString size = c.size.isEmpty() ? TF_Menu::DateiGroesse(double(c.content->size())) : c.size;
+
+    const QStringList lines = Show(line);
+    QStringList expected = {c.heading, "", "Pfad:             " + dir_.path() + "/",
+                            "Größe:            " + size, ""};
+    if (c.content) {
+        ASSERT_GT(lines.size(), 7);
+        EXPECT_TRUE(IsTimeLine(lines[5], kCreated, true)) << lines[5].toStdString();
+        // Reading the file may have moved its access time on.
+        EXPECT_TRUE(IsTimeLine(lines[7], kAccessed, false)) << lines[7].toStdString();
+        expected << lines[5] << kModified + "15 Mar 2021 10:20:30" << lines[7];
+        expected << "" << kAttribute + c.attribute;
+    } else {
+        expected << "" << kAttribute + "Error reading attributes of " + QFile::decodeName(line);
+    }
+    expected << c.tail;
+    EXPECT_EQ(lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InfoPaneTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+class InfoPaneFixture : public ::testing::Test, public PaneFixture {};
+
+TEST_F(InfoPaneFixture, LineOfBlanksHasNoDirectoryAndNoFile) {
+    const QStringList expected = QStringList{"   ", "", "Pfad:             ",
+                                             "Größe:            0 B", "", "",
+                                             kAttribute + "Error reading attributes of    "}
+                                 << VersionLines(false);
+    EXPECT_EQ(Show("   "), expected);
+}
+
+TEST_F(InfoPaneFixture, HeadingBoldTenPointCentredBodyRegularNinePointLeft) {
+    const QStringList lines = Show(Create("a.txt", "first\nsecond\n"));
+    const QString family = edit_.font().family();
+    int blockNumber = 0;
+    for (QTextBlock block = edit_.document()->begin(); block.isValid(); block = block.next()) {
+        const bool heading = blockNumber++ == 0;
+        EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                  heading ? Qt::AlignHCenter : Qt::AlignLeft)
+            << block.text().toStdString();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            EXPECT_EQ(format.fontPointSize(), heading ? 10 : 9) << block.text().toStdString();
+            EXPECT_EQ(format.fontWeight() >= QFont::Bold, heading) << block.text().toStdString();
+            EXPECT_EQ(format.fontFamilies().toStringList().value(0), family);
+        }
+    }
+    EXPECT_EQ(lines.back(), "second");
+    EXPECT_TRUE(edit_.isReadOnly());
+    EXPECT_EQ(edit_.lineWrapMode(), QTextEdit::NoWrap);
+    EXPECT_TRUE(QFontInfo(edit_.font()).fixedPitch());
+}
+
+TEST_F(InfoPaneFixture, TextFileThatCannotBeOpenedKeepsTheLinesBeforeIt) {
+    const QByteArray line = PathOf("gone.txt");
+    try {
+        ShowFileInfo(pane_, line);
+        FAIL() << "no error raised";
+    } catch (const PreviewError& error) {
+        EXPECT_STREQ(error.what(), "File not found");
+    }
+    const QStringList lines = Lines();
+    EXPECT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines.back(), kAttribute + "Error reading attributes of " + QFile::decodeName(line));
+}
+
+TEST_F(InfoPaneFixture, ModifiedAtLocalMidnightShowsTheDateAlone) {
+    const QByteArray line = Create("midnight.dat", "x");
+    SetModified(line, Local(0, 0, 0));
+    EXPECT_EQ(Show(line).value(6), kModified + "15 Mar 2021");
+    SetModified(line, Local(0, 0, 1));
+    EXPECT_EQ(Show(line).value(6), kModified + "15 Mar 2021 00:00:01");
+    // In summer time the same clock reading is another UTC moment.
+    SetModified(line, QDateTime(QDate(2021, 7, 1), QTime(0, 0), Qt::LocalTime));
+    EXPECT_EQ(Show(line).value(6), kModified + "1 Jul 2021");
+    EXPECT_EQ(FileTimeText(QDateTime(QDate(2021, 6, 30), QTime(22, 0), Qt::UTC)), "1 Jul 2021");
+}
+
+// A preview must never hang on a FIFO or load a whole huge file.
+TEST_F(InfoPaneFixture, PreviewReadsRegularFilesAndAtMostOneMebibyte) {
+    QStringList lines;
+    const auto collect = [&lines](const QString& l) { lines << l; };
+
+    ReadPreviewLines(Create("huge.txt", QByteArray(3 * kPreviewMaxBytes, 'a')), collect);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].size(), kPreviewMaxBytes);
+
+    lines.clear();
+    ReadPreviewLines(Create("cut.txt", "short\r" + QByteArray(2 * kPreviewMaxBytes, 'b')), collect);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].size(), kPreviewMaxBytes - 6);
+
+    const QByteArray fifo = PathOf("pipe.txt");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    EXPECT_THROW(ReadPreviewLines(fifo, collect), PreviewError);
+    EXPECT_THROW(ReadPreviewLines(QFile::encodeName(dir_.path()), collect), PreviewError);
+}
+
+TEST_F(InfoPaneFixture, UnreadableTextFileIsAccessDenied) {
+    const QByteArray line = Create("secret.txt", "x\n");
+    ASSERT_EQ(::chmod(line.constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
+    const int code = test_support::RunInChild(
+        [&line] {
+            try {
+                ReadPreviewLines(line, [](const QString&) {});
+            } catch (const PreviewError& error) {
+                return std::string(error.what()) == "Access denied" ? 0 : 2;
+            }
+            return 1;
+        },
+        true);
+    EXPECT_EQ(code, 0);
+}
+
+TEST(AttributeWord, LastSetBitInTestOrderWins) {
+    const struct {
+        std::uint32_t bits;
+        const char* word;
+    } cases[] = {
+        {0x00, ""},           {0x01, "ReadOnly"},     {0x03, "Hidden"},
+        {0x07, "System File"}, {0x0F, "Disk Label"},   {0x21, "Archive File"},
+        {0x22, "Archive File"}, {0x10, "Directory"},   {0x31, "Directory"},
+        {0x3F, "Directory"},   {0x40, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AttributeWord(c.bits), c.word) << c.bits;
+}
+
+TEST_F(InfoPaneFixture, AttributeWordOfRealEntries) {
+    const QByteArray readOnly = Create("ro.dat", "x");
+    ASSERT_EQ(::chmod(readOnly.constData(), 0444), 0);
+    EXPECT_EQ(FileAttribute(readOnly), "ReadOnly");
+    EXPECT_EQ(FileAttribute(Create(".hidden", "x")), "Hidden");
+    EXPECT_EQ(FileAttribute(QFile::encodeName(dir_.path())), "Directory");
+    EXPECT_EQ(FileAttribute(Create("plain.dat", "x")), "");
+    const QByteArray fifo = PathOf("fifo.dat");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    EXPECT_EQ(FileAttribute(fifo), "System File");
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+// Shows a file in the desktop's file manager with the file selected. Nothing
+// waits for the file manager and nothing is reported; no text of the path can
+// become an option or a command, as only file:// URIs are handed on.
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace file_manager {
+
+// Opens a folder with the desktop's default handler. Tests put their own in.
+using FolderOpener = std::function<void(const QUrl& folder)>;
+
+// `resultLine` is a result's native path bytes. Returns at once; a line
+// without a directory (a line of blanks) opens nothing. When no file manager
+// answers, the file's folder is opened by the folder opener instead.
+void ShowItem(const QByteArray& resultLine);
+
+// Installs `opener` (an empty one restores the desktop's default) and returns
+// the one it replaces.
+FolderOpener SetFolderOpener(FolderOpener opener);
+
+// "file://" and the path's bytes, each byte other than an unreserved
+// character or "/" percent-encoded, so names that are not UTF-8 survive.
+QString FileUri(const QByteArray& absolutePath);
+
+}  // namespace file_manager

@@ -1,0 +1,80 @@
+// The freedesktop.org way: org.freedesktop.FileManager1.ShowItems on the
+// session bus, called asynchronously; when that fails (no bus, no service,
+// an error reply) the file's folder goes to the default handler.
+
+#include "file_manager.h"
+
+#include "result_line_parts.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+
+#include <utility>
+
+namespace file_manager {
+namespace {
+
+void OpenWithDesktop(const QUrl& folder) { QDesktopServices::openUrl(folder); }
+
+FolderOpener& CurrentOpener() {
+    static FolderOpener opener = OpenWithDesktop;
+    return opener;
+}
+
+QByteArray Absolute(const QByteArray& path) {
+    if (path.startsWith('/')) return path;
+    return QFile::encodeName(QDir::currentPath()) + '/' + path;
+}
+
+QUrl FolderOf(const QByteArray& absolutePath) {
+    const QByteArray folder = absolutePath.left(absolutePath.lastIndexOf('/') + 1);
+    return QUrl::fromEncoded(FileUri(folder).toLatin1(), QUrl::StrictMode);
+}
+
+void OpenFolder(const QUrl& folder) {
+    // Copied, so an opener that replaces itself cannot pull the function from
+    // under its own call.
+    const FolderOpener opener = CurrentOpener();
+    opener(folder);
+}
+
+}  // namespace
+
+QString FileUri(const QByteArray& absolutePath) {
+    return QStringLiteral("file://") + QString::fromLatin1(absolutePath.toPercentEncoding("/"));
+}
+
+FolderOpener SetFolderOpener(FolderOpener opener) {
+    if (!opener) opener = OpenWithDesktop;
+    return std::exchange(CurrentOpener(), std::move(opener));
+}
+
+void ShowItem(const QByteArray& resultLine) {
+    if (SplitResultLine(resultLine).directory.isEmpty()) return;
+    const QByteArray path = Absolute(resultLine);
+    const QUrl folder = FolderOf(path);
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        OpenFolder(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{FileUri(path)} << QString();
+    // Owned by the application until the reply has come, then freed.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [folder](QDBusPendingCallWatcher* finished) {
+                         if (finished->isError()) OpenFolder(folder);
+                         finished->deleteLater();
+                     });
+}
+
+}  // namespace file_manager

@@ -1,0 +1,58 @@
+#include "file_times.h"
+
+#include "pane_label.h"
+#include "platform/file_info.h"
+#include "rich_memo.h"
+
+#include <QLocale>
+
+#include <stdexcept>
+
+namespace {
+
+// The locale's long time form names the time zone ("t" and its longer
+// forms); the pane shows local time without it.
+QString WithoutZoneName(const QString& format) {
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'\'') quoted = !quoted;
+        if (quoted || c != u't') {
+            result += c;
+            continue;
+        }
+        while (i + 1 < format.size() && format[i + 1] == u't') ++i;
+        // The blank that separated the zone name from its neighbour goes with it.
+        if (!result.isEmpty() && result.back().isSpace()) {
+            result.chop(1);
+        } else if (i + 1 < format.size() && format[i + 1].isSpace()) {
+            ++i;
+        }
+    }
+    return result.trimmed();
+}
+
+void ReportTime(RichMemo& pane, const QString& label, const std::optional<QDateTime>& moment) {
+    pane.AppendLine(moment ? label + FileTimeText(*moment) : label);
+}
+
+}  // namespace
+
+QString FileTimeText(const QDateTime& moment) {
+    const QDateTime local = moment.toLocalTime();
+    if (!local.isValid()) throw std::runtime_error("The file time has no local time");
+    const QLocale locale = QLocale::system();
+    const QString date = locale.toString(local.date(), locale.dateFormat(QLocale::ShortFormat));
+    const QTime time = local.time();
+    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) return date;
+    return date + u' ' + locale.toString(time, WithoutZoneName(locale.timeFormat(QLocale::LongFormat)));
+}
+
+void ReportFileTimes(RichMemo& pane, const QByteArray& fileName) {
+    const auto times = file_info::ReadTimes(fileName);
+    if (!times) return;
+    ReportTime(pane, PaneLabel(u"Erstellt:         "), times->created);
+    ReportTime(pane, PaneLabel(u"Geändert:         "), times->modified);
+    ReportTime(pane, PaneLabel(u"Letzter Zugriff:  "), times->accessed);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// The first lines of a text file for the information pane. A line ends at LF,
+// CR LF or a lone CR (the line end is not part of it); a Ctrl-Z byte ends the
+// file. The bytes of a line are taken as UTF-8, invalid sequences becoming
+// U+FFFD.
+//
+// At most kPreviewMaxBytes of the file are ever read, so a huge file without
+// line ends cannot freeze the window: reading stops there, cutting the line.
+// Only regular files are opened; a FIFO, device or socket is never opened, as
+// that could block or have side effects.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+inline constexpr int kPreviewMaxLines = 11;
+inline constexpr qint64 kPreviewMaxBytes = 1024 * 1024;
+
+// The file cannot be opened or read; what() is the text for the user
+// ("File not found" for a missing file), in UTF-8.
+class PreviewError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Hands each line to `appendLine` as soon as it is read, so that on a
+// PreviewError the lines read before it have been handed on.
+void ReadPreviewLines(const QByteArray& nativePath,
+                      const std::function<void(const QString&)>& appendLine);
