@@ -1,0 +1,25 @@
+#include "toolkit.h"
+#include "u_global.h"
+
+// The box shows the texts up to the last non-empty one, so empty texts in
+// front of it stay as empty lines. With nothing to say there is neither a box
+// nor a tone.
+void Meldung(bool ton, const QString& zeile1, const QString& zeile2, const QString& zeile3) {
+    int zeilen = 0;
+    if (!zeile3.isEmpty()) {
+        zeilen = 3;
+    } else if (!zeile2.isEmpty()) {
+        zeilen = 2;
+    } else if (!zeile1.isEmpty()) {
+        zeilen = 1;
+    }
+    if (zeilen == 0) return;
+
+    if (ton) Signalton(880, 250);
+
+    const QChar cr(13);
+    QString text = zeile1;
+    if (zeilen >= 2) text += cr + zeile2;
+    if (zeilen == 3) text += cr + zeile3;
+    toolkit::MessageBox(text);
+}
