@@ -4,16 +4,15 @@
 // a buffer in memory, so that the image parser never needs the whole file and
 // can be fuzzed on plain buffers.
 
-#include "platform/unique_fd.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
-
 #include <cstdint>
 #include <memory>
 
+#include "platform/unique_fd.h"
+
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     virtual std::uint64_t Size() const = 0;
     // Copies `length` bytes starting at `offset` into `into`. False when any of
@@ -23,17 +22,17 @@ public:
 
 // Views a buffer that must outlive the source.
 class MemorySource final : public ByteSource {
-public:
+  public:
     explicit MemorySource(QByteArrayView bytes) : bytes_(bytes) {}
     std::uint64_t Size() const override;
     bool ReadAt(std::uint64_t offset, void* into, std::size_t length) const override;
 
-private:
+  private:
     QByteArrayView bytes_;
 };
 
 class FileSource final : public ByteSource {
-public:
+  public:
     // Only regular files are opened (links followed): a FIFO or device would
     // block or act on being opened. nullptr when the path names none or it
     // cannot be read.
@@ -42,7 +41,7 @@ public:
     std::uint64_t Size() const override;
     bool ReadAt(std::uint64_t offset, void* into, std::size_t length) const override;
 
-private:
+  private:
     FileSource(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
 
     UniqueFd fd_;

@@ -1,7 +1,6 @@
 #include "pe_image.h"
 
 #include <QtEndian>
-
 #include <algorithm>
 #include <vector>
 
@@ -40,7 +39,7 @@ struct Section {
 
 // Reads ranges of the image by their relative virtual address.
 class ImageReader {
-public:
+  public:
     ImageReader(const ByteSource& image, std::vector<Section> sections)
         : image_(image), sections_(std::move(sections)) {}
 
@@ -55,7 +54,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     const ByteSource& image_;
     std::vector<Section> sections_;
 };
@@ -79,13 +78,12 @@ struct DirectoryEntry {
 };
 
 std::optional<std::vector<DirectoryEntry>> ReadDirectory(const ImageReader& reader,
-                                                         ResourceArea area,
-                                                         std::uint32_t offset) {
+                                                         ResourceArea area, std::uint32_t offset) {
     const auto header = ReadResource(reader, area, offset, kDirectoryHeaderSize);
     if (!header) return std::nullopt;
     const std::size_t count = std::size_t{U16(*header, 12)} + U16(*header, 14);
-    const auto raw = ReadResource(reader, area, offset + kDirectoryHeaderSize,
-                                  count * kDirectoryEntrySize);
+    const auto raw =
+        ReadResource(reader, area, offset + kDirectoryHeaderSize, count * kDirectoryEntrySize);
     if (!raw) return std::nullopt;
     std::vector<DirectoryEntry> entries;
     entries.reserve(count);
@@ -116,9 +114,14 @@ std::optional<ImageReader> OpenImage(const ByteSource& image, ResourceArea& reso
     if (!optional || optionalSize < 2) return std::nullopt;
     qsizetype countAt = 0;
     switch (U16(*optional, 0)) {
-        case kPe32Magic: countAt = 92; break;
-        case kPe32PlusMagic: countAt = 108; break;
-        default: return std::nullopt;
+        case kPe32Magic:
+            countAt = 92;
+            break;
+        case kPe32PlusMagic:
+            countAt = 108;
+            break;
+        default:
+            return std::nullopt;
     }
     const qsizetype directoriesAt = countAt + 4;
     const qsizetype resourceAt = directoriesAt + kResourceDirectoryIndex * 8;
@@ -155,9 +158,8 @@ std::optional<QByteArray> VersionResource(const ByteSource& image) {
     // that points back at itself or an ancestor cannot make the walk loop.
     const auto types = ReadDirectory(*reader, area, 0);
     if (!types) return std::nullopt;
-    const auto version = std::find_if(types->begin(), types->end(), [](const DirectoryEntry& e) {
-        return e.name == kRtVersion;
-    });
+    const auto version = std::find_if(types->begin(), types->end(),
+                                      [](const DirectoryEntry& e) { return e.name == kRtVersion; });
     if (version == types->end()) return std::nullopt;
     const auto namesAt = Subdirectory(*version);
     if (!namesAt) return std::nullopt;
@@ -179,4 +181,3 @@ std::optional<QByteArray> VersionResource(const ByteSource& image) {
 }
 
 }  // namespace pe_image
-

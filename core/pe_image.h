@@ -6,11 +6,10 @@
 // the way and the resource itself; every offset and length is checked against
 // the image, the resource section and the section it maps into.
 
-#include "byte_source.h"
-
 #include <QByteArray>
-
 #include <optional>
+
+#include "byte_source.h"
 
 namespace pe_image {
 

@@ -1,12 +1,10 @@
 #include "u_global.h"
 #include "version_resource.h"
 
-void VersionInfoLesen(const QByteArray& dateiName, QString& CompanyName,
-                      QString& FileDescription, QString& InternalName,
-                      QString& LegalCopyright, QString& OriginalFilename,
-                      QString& ProductName, QString& ProductVersion,
-                      QString& FileVersion, QString& LegalTrademarks,
-                      QString& Comments) {
+void VersionInfoLesen(const QByteArray& dateiName, QString& CompanyName, QString& FileDescription,
+                      QString& InternalName, QString& LegalCopyright, QString& OriginalFilename,
+                      QString& ProductName, QString& ProductVersion, QString& FileVersion,
+                      QString& LegalTrademarks, QString& Comments) {
     const auto info = version_resource::ReadFromFile(dateiName);
     if (!info) return;
     const version_resource::StringTable* table = version_resource::ChooseTable(*info);

@@ -1,9 +1,9 @@
 #include "version_resource.h"
 
+#include <QtEndian>
+
 #include "byte_source.h"
 #include "pe_image.h"
-
-#include <QtEndian>
 
 namespace version_resource {
 namespace {
@@ -25,7 +25,8 @@ std::uint32_t U32(QByteArrayView bytes, qsizetype at) {
 
 // UTF-16LE text from `at` up to its terminating zero or `end`, whichever
 // comes first. `next` receives the offset after the zero (or `end`).
-QString Utf16(QByteArrayView bytes, qsizetype at, qsizetype end, qsizetype* next, bool* terminated) {
+QString Utf16(QByteArrayView bytes, qsizetype at, qsizetype end, qsizetype* next,
+              bool* terminated) {
     QString text;
     *terminated = false;
     for (; at + 2 <= end; at += 2) {
@@ -150,8 +151,8 @@ std::optional<VersionInfo> Parse(QByteArrayView resource) {
     VersionInfo info;
     if (root->valueEnd - root->valueAt >= kFixedSize &&
         U32(resource, root->valueAt) == kFixedSignature) {
-        info.fileVersion = FileVersion{U32(resource, root->valueAt + 8),
-                                       U32(resource, root->valueAt + 12)};
+        info.fileVersion =
+            FileVersion{U32(resource, root->valueAt + 8), U32(resource, root->valueAt + 12)};
     }
     bool stringsSeen = false;
     bool translationsSeen = false;

@@ -1,11 +1,10 @@
 #include "zeit_text.h"
 
-#include "u_global.h"
-
 #include <QDate>
-
 #include <cmath>
 #include <cstdint>
+
+#include "u_global.h"
 
 namespace {
 

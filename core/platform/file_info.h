@@ -4,11 +4,10 @@
 // attribute word it was designed around, taken on Linux from lstat/statx.
 // Symbolic links are never followed: a link is an entry of its own.
 
-#include <QByteArray>
-#include <QDateTime>
-
 #include <sys/stat.h>
 
+#include <QByteArray>
+#include <QDateTime>
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -1,9 +1,9 @@
-#include "platform/file_info.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+
+#include "platform/file_info.h"
 
 namespace file_info {
 namespace {
@@ -17,13 +17,10 @@ std::string_view LastComponent(std::string_view path) {
 
 // A path with a NUL byte inside would be cut short by the system call and
 // name a different entry.
-bool UsablePath(const QByteArray& path) {
-    return !path.isEmpty() && !path.contains('\0');
-}
+bool UsablePath(const QByteArray& path) { return !path.isEmpty() && !path.contains('\0'); }
 
 QDateTime FromTimestamp(const struct statx_timestamp& stamp) {
-    return QDateTime::fromMSecsSinceEpoch(stamp.tv_sec * 1000 + stamp.tv_nsec / 1000000,
-                                          Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(stamp.tv_sec * 1000 + stamp.tv_nsec / 1000000, Qt::UTC);
 }
 
 QDateTime FromTimespec(const struct timespec& stamp) {
