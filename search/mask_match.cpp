@@ -61,9 +61,8 @@ char32_t DecodeAt(std::string_view text, std::size_t pos, std::size_t& length) {
 char32_t FoldCodePoint(char32_t c) { return c < kUndecodableBase ? QChar::toCaseFolded(c) : c; }
 
 // The greedy last-star method. On a mismatch it returns to the most recent "*"
-// and lets it take one more character; earlier stars never need to be
-// revisited, because whatever a later star can skip it can also skip after the
-// earlier one has taken less.
+// and lets it take one more character. Earlier stars never need to take more:
+// any characters they could take, the later star can take just as well.
 template <typename MaskText, typename NameAt>
 bool GreedyMatch(const MaskText& mask, std::size_t nameLength, NameAt nameAt) {
     constexpr std::size_t kNoStar = static_cast<std::size_t>(-1);
