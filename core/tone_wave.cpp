@@ -22,7 +22,8 @@ std::size_t ToneWave::Fill(std::span<std::int16_t> out) {
             const std::uint64_t phase = frequency_ * next_ % sampleRate_;
             value = std::sin(2.0 * std::numbers::pi * static_cast<double>(phase) / sampleRate_);
         }
-        out[i] = static_cast<std::int16_t>(std::lround(value * Envelope(next_) * kAmplitude * 32767.0));
+        out[i] =
+            static_cast<std::int16_t>(std::lround(value * Envelope(next_) * kAmplitude * 32767.0));
     }
     return count;
 }

@@ -10,7 +10,7 @@
 #include <span>
 
 class ToneWave {
-public:
+  public:
     // A tone at or above half the sample rate cannot be represented and is
     // silence of the same length; so is 0 Hz. A rate of 0 gives no frames.
     ToneWave(std::uint32_t frequency, std::uint32_t durationMs, std::uint32_t sampleRate);
@@ -24,7 +24,7 @@ public:
     static constexpr double kAmplitude = 0.4;  // of full scale
     static constexpr std::uint32_t kFadeMs = 5;
 
-private:
+  private:
     double Envelope(std::uint64_t frame) const;
 
     std::uint32_t frequency_;

@@ -1,11 +1,11 @@
 // Meldung: which texts become lines, and the tone before the box.
 
-#include "message_box_catcher.h"
-#include "u_global.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "message_box_catcher.h"
+#include "u_global.h"
 
 namespace {
 

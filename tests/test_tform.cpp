@@ -1,21 +1,20 @@
 // The window base: the lifecycle handlers and the geometry convention the
 // windows are written against, on real windows under the offscreen platform.
 
-#include "message_box_catcher.h"
-#include "tform.h"
-
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
-
 #include <stdexcept>
+
+#include "message_box_catcher.h"
+#include "tform.h"
 
 namespace {
 
 class ProbeForm : public TForm {
-public:
+  public:
     int creates = 0;
     int activates = 0;
     int closes = 0;
@@ -23,7 +22,7 @@ public:
     bool throwInCreate = false;
     QString createdText;
 
-protected:
+  protected:
     void FormCreate() override {
         ++creates;
         createdText = QStringLiteral("set before the failure");
@@ -36,7 +35,7 @@ protected:
 };
 
 class ThrowingCreateForm : public ProbeForm {
-public:
+  public:
     ThrowingCreateForm() { throwInCreate = true; }
 };
 

@@ -2,25 +2,25 @@
 // crossings, length by sample count, clean edges; and the ALSA output on
 // devices that need no sound card.
 
-#include "platform/tone_output.h"
-#include "tone_wave.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/tone_output.h"
+#include "tone_wave.h"
 
 namespace {
 
 std::vector<std::int16_t> AllSamples(ToneWave& wave, std::size_t chunk) {
     std::vector<std::int16_t> all;
     std::vector<std::int16_t> buffer(chunk);
-    while (const std::size_t n = wave.Fill(buffer)) all.insert(all.end(), buffer.begin(), buffer.begin() + n);
+    while (const std::size_t n = wave.Fill(buffer))
+        all.insert(all.end(), buffer.begin(), buffer.begin() + n);
     return all;
 }
 
@@ -60,9 +60,8 @@ TEST_P(ToneWaveTable, PitchAndLengthMatch) {
     ToneWave whole(c.frequency, c.durationMs, c.rate);
     EXPECT_EQ(AllSamples(whole, static_cast<std::size_t>(frames)), samples);
 
-    const int peak = std::abs(*std::max_element(samples.begin(), samples.end(), [](int a, int b) {
-        return std::abs(a) < std::abs(b);
-    }));
+    const int peak = std::abs(*std::max_element(
+        samples.begin(), samples.end(), [](int a, int b) { return std::abs(a) < std::abs(b); }));
     EXPECT_NEAR(peak, ToneWave::kAmplitude * 32767, 0.02 * 32767);
     // Faded edges: no jump from silence to full swing.
     EXPECT_LT(std::abs(samples.front()), 200);

@@ -1,17 +1,16 @@
 // The toolkit services the windows rely on: the message box as the user sees
 // it, the report of unhandled errors, termination, and the small helpers.
 
-#include "kelmora_application.h"
-#include "message_box_catcher.h"
-#include "toolkit.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QTimer>
-
 #include <stdexcept>
+
+#include "kelmora_application.h"
+#include "message_box_catcher.h"
+#include "toolkit.h"
 
 namespace {
 
@@ -34,7 +33,8 @@ TEST_P(MessageBoxLineBreaks, EachLineEndIsOneBreak) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageBoxLineBreaks,
     testing::Values(LineBreakCase{"Cr", "a\rb", "a\nb"}, LineBreakCase{"Lf", "a\nb", "a\nb"},
-                    LineBreakCase{"CrLf", "a\r\nb", "a\nb"}, LineBreakCase{"LfCr", "a\n\rb", "a\nb"},
+                    LineBreakCase{"CrLf", "a\r\nb", "a\nb"},
+                    LineBreakCase{"LfCr", "a\n\rb", "a\nb"},
                     LineBreakCase{"CrCr", "a\r\rb", "a\n\nb"},
                     LineBreakCase{"LfLf", "a\n\nb", "a\n\nb"},
                     LineBreakCase{"CrLfCr", "a\r\n\rb", "a\n\nb"},
@@ -83,7 +83,7 @@ TEST(UnhandledError, GuardedHandlerReportsAndTheProgramContinues) {
 }
 
 class ThrowingObject : public QObject {
-public:
+  public:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::User) throw std::logic_error("escaped the handler");
         return QObject::event(event);
@@ -111,16 +111,15 @@ TEST(UnhandledError, ExceptionEscapingAnEventHandlerIsCaughtByTheApplication) {
 }
 
 class Termination : public testing::Test {
-protected:
+  protected:
     void TearDown() override { toolkit::ResetTerminationForTests(); }
 };
 
 TEST_F(Termination, EndProgramTerminatesWithNonZeroCodeAndEndsTheLoops) {
     MessageBoxCatcher catcher(MessageBoxCatcher::ErrorAnswer::EndProgram);
     int exitCode = -1;
-    QTimer::singleShot(0, qApp, [] {
-        toolkit::RunGuarded([] { throw std::runtime_error("fatal"); });
-    });
+    QTimer::singleShot(0, qApp,
+                       [] { toolkit::RunGuarded([] { throw std::runtime_error("fatal"); }); });
     exitCode = KelmoraApplication::exec();
 
     EXPECT_EQ(catcher.ErrorTexts(), QStringList{QStringLiteral("fatal")});
@@ -156,8 +155,8 @@ TEST_F(Termination, ModalBoxesReturnAtOnceWhileTerminating) {
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     const std::pair<double, int> cases[] = {
-        {357.5, 358}, {358.5, 358}, {0.5, 0},    {1.5, 2},     {2.5, 2},   {-0.5, 0},
-        {-1.5, -2},   {-2.5, -2},   {2.4, 2},    {2.6, 3},     {-2.6, -3}, {475.0, 475},
+        {357.5, 358}, {358.5, 358}, {0.5, 0},     {1.5, 2},      {2.5, 2},   {-0.5, 0},
+        {-1.5, -2},   {-2.5, -2},   {2.4, 2},     {2.6, 3},      {-2.6, -3}, {475.0, 475},
         {174.5, 174}, {175.5, 176}, {0.49999, 0}, {-0.50001, -1}};
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(toolkit::RoundHalfEven(value), expected) << value;
@@ -184,7 +183,8 @@ TEST(ShowWindow, RecordsTheLastCommand) {
 TEST(ProcessMessages, RunsQueuedEventsAndReturns) {
     int ran = 0;
     QTimer::singleShot(0, qApp, [&] { ++ran; });
-    QMetaObject::invokeMethod(qApp, [&] { ++ran; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { ++ran; }, Qt::QueuedConnection);
     toolkit::ProcessMessages();
     EXPECT_EQ(ran, 2);
 }

@@ -1,16 +1,15 @@
 // Warten and the signal tone: events keep running while they wait, the wait
 // lasts its time, and the end of the application cuts it short.
 
-#include "toolkit.h"
-#include "u_global.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTimer>
-
 #include <chrono>
 #include <ctime>
+
+#include "toolkit.h"
+#include "u_global.h"
 
 namespace {
 
@@ -25,13 +24,14 @@ std::chrono::milliseconds ProcessCpuTime() {
 }
 
 class WartenTest : public testing::Test {
-protected:
+  protected:
     void TearDown() override { toolkit::ResetTerminationForTests(); }
 };
 
 TEST_F(WartenTest, ZeroReturnsAtOnceWithoutRunningEvents) {
     bool ran = false;
-    QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { ran = true; }, Qt::QueuedConnection);
     EXPECT_TRUE(Warten(0));
     EXPECT_FALSE(ran);
     QCoreApplication::processEvents();
@@ -43,7 +43,8 @@ TEST_F(WartenTest, ZeroReturnsAtOnceWithoutRunningEvents) {
 TEST_F(WartenTest, EventsRunDuringTheWaitAndItLastsItsTime) {
     bool queuedRan = false;
     bool timerRan = false;
-    QMetaObject::invokeMethod(qApp, [&] { queuedRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { queuedRan = true; }, Qt::QueuedConnection);
     QTimer::singleShot(30, qApp, [&] { timerRan = true; });
     const auto start = Clock::now();
     EXPECT_TRUE(Warten(120));
@@ -70,9 +71,8 @@ TEST_F(WartenTest, TerminationDuringTheWaitEndsItEarly) {
 }
 
 TEST_F(WartenTest, QuitRequestDuringTheWaitEndsItEarly) {
-    QTimer::singleShot(20, qApp, [] {
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-    });
+    QTimer::singleShot(20, qApp,
+                       [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); });
     // Qt honours quit only while its main loop runs.
     QTimer::singleShot(0, qApp, [] {
         const auto start = Clock::now();

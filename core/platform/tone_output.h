@@ -5,19 +5,19 @@
 // blocks and no thread is needed; the device is held only while a tone
 // sounds and a failed or busy device is simply tried again at the next tone.
 
-#include "tone_wave.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "tone_wave.h"
 
 namespace tone_output {
 
 inline constexpr char kDefaultDevice[] = "default";
 
 class ToneOutput {
-public:
+  public:
     ToneOutput();
     ~ToneOutput();
     ToneOutput(const ToneOutput&) = delete;
@@ -43,7 +43,7 @@ public:
     // Frames the device has taken so far.
     std::uint64_t FramesWritten() const { return framesWritten_; }
 
-private:
+  private:
     struct Device;
     struct DeviceCloser {
         void operator()(Device* device) const;

@@ -1,13 +1,13 @@
 // The tone output over ALSA's "default" PCM, which on a desktop leads to
 // PipeWire or PulseAudio and elsewhere to dmix or the card itself.
 
-#include "tone_output.h"
-
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+
+#include "tone_output.h"
 
 namespace tone_output {
 namespace {
@@ -44,8 +44,8 @@ bool SetHardwareParams(snd_pcm_t* pcm, std::uint32_t durationMs, unsigned& rate,
     rate = kPreferredRate;
     if (snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr) < 0 || rate == 0) return false;
     const std::uint64_t wantedUs = static_cast<std::uint64_t>(durationMs) * 1000 + 50000;
-    unsigned bufferUs = static_cast<unsigned>(
-        std::clamp<std::uint64_t>(wantedUs, kMinBufferUs, kMaxBufferUs));
+    unsigned bufferUs =
+        static_cast<unsigned>(std::clamp<std::uint64_t>(wantedUs, kMinBufferUs, kMaxBufferUs));
     unsigned periodUs = kPeriodUs;
     // Near values are wishes; whatever the device grants works.
     snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferUs, nullptr);
@@ -126,7 +126,8 @@ bool ToneOutput::Feed() {
             }
             chunkOffset_ = 0;
         }
-        const auto frames = static_cast<snd_pcm_uframes_t>((chunk_.size() - chunkOffset_) / channels_);
+        const auto frames =
+            static_cast<snd_pcm_uframes_t>((chunk_.size() - chunkOffset_) / channels_);
         const snd_pcm_sframes_t written = snd_pcm_writei(pcm, chunk_.data() + chunkOffset_, frames);
         if (written == -EAGAIN) return true;
         if (written < 0) {

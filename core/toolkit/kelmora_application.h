@@ -17,13 +17,13 @@
 
 class KelmoraApplication : public QApplication {
     Q_OBJECT
-public:
+  public:
     KelmoraApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
     static int exec();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
 };

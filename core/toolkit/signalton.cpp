@@ -1,10 +1,9 @@
-#include "platform/tone_output.h"
-#include "u_global.h"
-
 #include <QApplication>
 #include <QTimer>
-
 #include <chrono>
+
+#include "platform/tone_output.h"
+#include "u_global.h"
 
 namespace {
 

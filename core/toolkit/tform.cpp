@@ -1,11 +1,11 @@
 #include "tform.h"
 
-#include "toolkit.h"
-#include "toolkit_internal.h"
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+
+#include "toolkit.h"
+#include "toolkit_internal.h"
 
 TForm::TForm(QWidget* parent) : QDialog(parent), client_(new QWidget(this)) {
     client_->installEventFilter(this);

@@ -19,14 +19,13 @@
 // press a button that lacks the focus: the windows have no default buttons.
 
 #include <QDialog>
-
 #include <memory>
 
 class QMenuBar;
 
 class TForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TForm(QWidget* parent = nullptr);
     ~TForm() override;
 
@@ -58,7 +57,7 @@ public:
     int ShowModal();
     void Close();
 
-protected:
+  protected:
     virtual void FormCreate() {}
     virtual void FormActivate() {}
     virtual void FormResize() {}
@@ -70,7 +69,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     template <class T>
     friend std::unique_ptr<T> CreateForm();
     void RunFormCreate();

@@ -1,7 +1,5 @@
 #include "toolkit.h"
 
-#include "toolkit_internal.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -9,9 +7,10 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
-
 #include <cmath>
 #include <utility>
+
+#include "toolkit_internal.h"
 
 namespace toolkit {
 namespace {

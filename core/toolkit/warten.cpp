@@ -1,11 +1,10 @@
-#include "toolkit.h"
-#include "u_global.h"
-
 #include <QEventLoop>
 #include <QTimer>
-
 #include <algorithm>
 #include <chrono>
+
+#include "toolkit.h"
+#include "u_global.h"
 
 namespace {
 

@@ -28,13 +28,16 @@ MessageBoxCatcher::MessageBoxCatcher(ErrorAnswer errorAnswer)
 
 MessageBoxCatcher::~MessageBoxCatcher() { toolkit::SetDialogHook(std::move(previous_)); }
 
-QStringList MessageBoxCatcher::MessageTexts() const { return TextsOf(toolkit::DialogKind::Message); }
+QStringList MessageBoxCatcher::MessageTexts() const {
+    return TextsOf(toolkit::DialogKind::Message);
+}
 
 QStringList MessageBoxCatcher::ErrorTexts() const {
     return TextsOf(toolkit::DialogKind::UnhandledError);
 }
 
-void MessageBoxCatcher::SetInspector(std::function<void(QMessageBox&, toolkit::DialogKind)> inspect) {
+void MessageBoxCatcher::SetInspector(
+    std::function<void(QMessageBox&, toolkit::DialogKind)> inspect) {
     inspect_ = std::move(inspect);
 }
 

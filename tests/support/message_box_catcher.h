@@ -13,18 +13,17 @@
 // answer "End program" the test must call toolkit::ResetTerminationForTests().
 // The hook that was set before comes back on destruction.
 
-#include "toolkit.h"
-
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
-
 #include <chrono>
 #include <functional>
 #include <vector>
 
+#include "toolkit.h"
+
 class MessageBoxCatcher {
-public:
+  public:
     enum class ErrorAnswer { Continue, EndProgram };
 
     struct Box {
@@ -50,7 +49,7 @@ public:
     // record does not hold, or to act while the box is open).
     void SetInspector(std::function<void(QMessageBox&, toolkit::DialogKind)> inspect);
 
-private:
+  private:
     void Catch(QMessageBox& box, toolkit::DialogKind kind);
     QStringList TextsOf(toolkit::DialogKind kind) const;
 

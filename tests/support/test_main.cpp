@@ -1,10 +1,10 @@
 // Runs a GoogleTest binary inside the program's application object on the
 // offscreen platform, so tests can drive the real windows without a display.
 
+#include <gtest/gtest.h>
+
 #include "kelmora_application.h"
 #include "message_box_catcher.h"
-
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
