@@ -12,9 +12,9 @@ constexpr std::uint16_t kPe32PlusMagic = 0x20B;
 constexpr std::uint32_t kResourceDirectoryIndex = 2;
 constexpr std::uint32_t kRtVersion = 16;
 constexpr std::uint32_t kHighBit = 0x80000000;
-constexpr std::size_t kSectionHeaderSize = 40;
+constexpr qsizetype kSectionHeaderSize = 40;
 constexpr std::size_t kDirectoryHeaderSize = 16;
-constexpr std::size_t kDirectoryEntrySize = 8;
+constexpr qsizetype kDirectoryEntrySize = 8;
 constexpr std::size_t kDataEntrySize = 16;
 
 std::uint16_t U16(const QByteArray& bytes, qsizetype at) {
@@ -87,8 +87,7 @@ std::optional<std::vector<DirectoryEntry>> ReadDirectory(const ImageReader& read
     if (!raw) return std::nullopt;
     std::vector<DirectoryEntry> entries;
     entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto at = static_cast<qsizetype>(i * kDirectoryEntrySize);
+    for (qsizetype at = 0; at < raw->size(); at += kDirectoryEntrySize) {
         entries.push_back({U32(*raw, at), U32(*raw, at + 4)});
     }
     return entries;
@@ -124,7 +123,7 @@ std::optional<ImageReader> OpenImage(const ByteSource& image, ResourceArea& reso
             return std::nullopt;
     }
     const qsizetype directoriesAt = countAt + 4;
-    const qsizetype resourceAt = directoriesAt + kResourceDirectoryIndex * 8;
+    const qsizetype resourceAt = directoriesAt + qsizetype{kResourceDirectoryIndex} * 8;
     if (optionalSize < resourceAt + 8 || U32(*optional, countAt) <= kResourceDirectoryIndex) {
         return std::nullopt;
     }
@@ -135,8 +134,7 @@ std::optional<ImageReader> OpenImage(const ByteSource& image, ResourceArea& reso
     if (!table) return std::nullopt;
     std::vector<Section> sections;
     sections.reserve(sectionCount);
-    for (std::size_t i = 0; i < sectionCount; ++i) {
-        const auto at = static_cast<qsizetype>(i * kSectionHeaderSize);
+    for (qsizetype at = 0; at < table->size(); at += kSectionHeaderSize) {
         const std::uint32_t virtualSize = U32(*table, at + 8);
         const std::uint32_t rawSize = U32(*table, at + 16);
         // Bytes past the virtual size are not mapped; bytes past the raw size

@@ -77,8 +77,10 @@ QByteArray VersionBlock(const VersionSpec& spec) {
     }
     if (!spec.translations.empty()) {
         QByteArray pairs(static_cast<qsizetype>(spec.translations.size() * 4), '\0');
-        for (std::size_t i = 0; i < spec.translations.size(); ++i) {
-            PutU32(pairs, static_cast<qsizetype>(i * 4), spec.translations[i]);
+        qsizetype at = 0;
+        for (const std::uint32_t translation : spec.translations) {
+            PutU32(pairs, at, translation);
+            at += 4;
         }
         const QByteArray var = Block(QStringLiteral("Translation"),
                                      static_cast<std::uint16_t>(pairs.size()), 0, pairs, {});
@@ -132,7 +134,7 @@ Image BuildImage(const QByteArray& versionBlock, Format format) {
     PutU16(image, opt + 68, 2);                   // GUI subsystem
     const qsizetype countAt = plus ? 108 : 92;
     PutU32(image, opt + countAt, 16);
-    const qsizetype resourceEntry = countAt + 4 + 2 * 8;
+    const qsizetype resourceEntry = countAt + 20;  // after the count: directory 2, 8 bytes each
     PutU32(image, opt + resourceEntry, kSectionRva);
     PutU32(image, opt + resourceEntry + 4, rsrcSize);
 
