@@ -127,18 +127,27 @@ TEST(TForm, LifecycleHandlersRunAtTheirEvents) {
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST(TForm, ActivatesAgainAfterAnotherModalWindowCloses) {
+// The main window relies on FormActivate when a window or a message opened
+// from it has closed; the desktop hands the activation back to the opener.
+TEST(TForm, ActivatesAgainAfterAModalWindowOrBoxCloses) {
     auto form = CreateForm<ProbeForm>();
-    int before = 0;
+    int first = 0;
+    int afterWindow = 0;
     ShowModalAndRun(*form, [&] {
         QTest::qWaitFor([&] { return form->activates >= 1; });
-        before = form->activates;
+        first = form->activates;
         auto other = CreateForm<ProbeForm>();
         ShowModalAndRun(*other, [&] { QTest::qWaitFor([&] { return other->activates >= 1; }); });
-        QTest::qWaitFor([&] { return form->activates > before; });
+        QTest::qWaitFor([&] { return form->activates > first; });
+        afterWindow = form->activates;
+
+        MessageBoxCatcher catcher;
+        toolkit::MessageBox(QStringLiteral("Hinweis"));
+        QTest::qWaitFor([&] { return form->activates > afterWindow; });
     });
-    EXPECT_GE(before, 1);
-    EXPECT_GT(form->activates, before);
+    EXPECT_GE(first, 1);
+    EXPECT_GT(afterWindow, first);
+    EXPECT_GT(form->activates, afterWindow);
 }
 
 TEST(TForm, ShowModalCanRunAgainAfterClose) {
