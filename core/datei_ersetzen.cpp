@@ -1,14 +1,14 @@
 #include "datei_ersetzen.h"
 
-#include <QFile>
-#include <QRandomGenerator>
-
-#include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <climits>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -43,11 +43,11 @@ QByteArray LinkZiel(QByteArray pfad) {
 
 // Owns the temporary file until it has been renamed into place.
 class TempDatei {
-public:
+  public:
     explicit TempDatei(const QByteArray& ziel) {
         for (int versuch = 0; fd_ < 0; ++versuch) {
-            name_ = ziel + ".tmp-" +
-                    QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            name_ =
+                ziel + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
             fd_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && (errno != EEXIST || versuch == 100)) Fehler("open");
         }
@@ -72,7 +72,7 @@ public:
         uebergeben_ = true;
     }
 
-private:
+  private:
     QByteArray name_;
     int fd_ = -1;
     bool uebergeben_ = false;

@@ -1,14 +1,14 @@
 #include "ini_datei.h"
 
-#include "datei_ersetzen.h"
-
-#include <QFile>
-
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <system_error>
+
+#include "datei_ersetzen.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ QString SchreibFehler(const QString& dateiName, const QString& grund) {
 }
 
 class Deskriptor {
-public:
+  public:
     explicit Deskriptor(int fd) : fd_(fd) {}
     ~Deskriptor() {
         if (fd_ >= 0) ::close(fd_);
@@ -30,7 +30,7 @@ public:
     Deskriptor& operator=(const Deskriptor&) = delete;
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -38,8 +38,8 @@ private:
 // a FIFO or a device under the settings name would block or never end, so
 // it is refused (O_NONBLOCK keeps the open itself from waiting for a writer).
 QByteArray LiesGanz(const QString& dateiName) {
-    const Deskriptor datei(
-        ::open(QFile::encodeName(dateiName).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const Deskriptor datei(::open(QFile::encodeName(dateiName).constData(),
+                                  O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (datei.fd() < 0) {
         if (errno == ENOENT) return {};
         throw IniDateiFehler(LeseFehler(dateiName, qt_error_string(errno)));
@@ -49,9 +49,9 @@ QByteArray LiesGanz(const QString& dateiName) {
         throw IniDateiFehler(LeseFehler(dateiName, qt_error_string(errno)));
     }
     if (!S_ISREG(info.st_mode)) {
-        throw IniDateiFehler(LeseFehler(
-            dateiName, S_ISDIR(info.st_mode) ? qt_error_string(EISDIR)
-                                             : QStringLiteral("Not a regular file")));
+        throw IniDateiFehler(LeseFehler(dateiName, S_ISDIR(info.st_mode)
+                                                       ? qt_error_string(EISDIR)
+                                                       : QStringLiteral("Not a regular file")));
     }
     QByteArray bytes;
     char puffer[65536];
@@ -112,8 +112,8 @@ IniDatei::IniDatei(const QString& dateiName) : dateiName_(dateiName) {
     kodierung_ = ErkenneKodierung(bytes);
     if (IstUtf16(kodierung_)) {
         if (bytes.size() % 2 != 0) {
-            throw IniDateiFehler(LeseFehler(
-                dateiName, QStringLiteral("UTF-16 text with an odd number of bytes")));
+            throw IniDateiFehler(
+                LeseFehler(dateiName, QStringLiteral("UTF-16 text with an odd number of bytes")));
         }
         inhalt_ = IniInhalt<char16_t>::Parse(DateiEinheiten<char16_t>(bytes, kodierung_));
     } else {

@@ -16,24 +16,23 @@
 // leaves the old file as it was. A symbolic link stays a link and its target
 // is rewritten; the file's permission bits stay.
 
-#include "ini_kodierung.h"
-#include "ini_inhalt.h"
-
 #include <QString>
-
 #include <stdexcept>
 #include <variant>
+
+#include "ini_inhalt.h"
+#include "ini_kodierung.h"
 
 // A settings file that exists but cannot be read, or cannot be rewritten.
 // The message names the file and the reason.
 class IniDateiFehler : public std::runtime_error {
-public:
+  public:
     explicit IniDateiFehler(const QString& meldung);
     QString Meldung() const;
 };
 
 class IniDatei {
-public:
+  public:
     // Reads the file `dateiName`. A missing file gives an empty content (the
     // first write creates it); one that exists but cannot be read throws
     // IniDateiFehler.
@@ -52,7 +51,7 @@ public:
     // break.
     void WriteString(const QString& section, const QString& key, const QString& value);
 
-private:
+  private:
     void Speichern(const QByteArray& bytes) const;
 
     QString dateiName_;

@@ -34,9 +34,9 @@ unsigned Gefaltet(Unit unit) {
 
 template <typename Unit>
 bool GleicherName(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](Unit x, Unit y) { return Gefaltet(x) == Gefaltet(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](Unit x, Unit y) {
+               return Gefaltet(x) == Gefaltet(y);
+           });
 }
 
 template <typename Unit>
@@ -61,8 +61,8 @@ IniInhalt<Unit> IniInhalt<Unit>::Parse(View text) {
         const View zeile = Trimmed(text.substr(pos, ende - pos));
         pos = ende;
         if (pos < text.size()) {
-            const bool crlf = Code(text[pos]) == kCR && pos + 1 < text.size() &&
-                              Code(text[pos + 1]) == kLF;
+            const bool crlf =
+                Code(text[pos]) == kCR && pos + 1 < text.size() && Code(text[pos + 1]) == kLF;
             pos += crlf ? 2 : 1;
         }
         if (zeile.empty()) continue;
@@ -73,8 +73,8 @@ IniInhalt<Unit> IniInhalt<Unit>::Parse(View text) {
         }
         auto& ziel =
             inhalt.abschnitte_.empty() ? inhalt.vorspann_ : inhalt.abschnitte_.back().zeilen;
-        const auto gleich = std::find_if(zeile.begin(), zeile.end(),
-                                         [](Unit unit) { return Code(unit) == '='; });
+        const auto gleich =
+            std::find_if(zeile.begin(), zeile.end(), [](Unit unit) { return Code(unit) == '='; });
         if (Code(zeile.front()) == ';') {
             ziel.push_back({Art::Kommentar, Text(zeile), {}});
         } else if (inhalt.abschnitte_.empty() || gleich == zeile.end()) {
@@ -103,8 +103,7 @@ auto IniInhalt<Unit>::FindSection(View name) -> Abschnitt* {
 }
 
 template <typename Unit>
-std::optional<typename IniInhalt<Unit>::View> IniInhalt<Unit>::Find(View section,
-                                                                    View key) const {
+std::optional<typename IniInhalt<Unit>::View> IniInhalt<Unit>::Find(View section, View key) const {
     const Abschnitt* abschnitt = FindSection(section);
     if (abschnitt == nullptr || !IsFindableName(key)) return std::nullopt;
     for (const Zeile& zeile : abschnitt->zeilen) {

@@ -12,7 +12,7 @@
 
 template <typename Unit>
 class IniInhalt {
-public:
+  public:
     using Text = std::basic_string<Unit>;
     using View = std::basic_string_view<Unit>;
 
@@ -39,7 +39,7 @@ public:
     // True for names that Find can find: not empty, not beginning with ";".
     static bool IsFindableName(View name);
 
-private:
+  private:
     enum class Art { Schluessel, Kommentar, Fremd };
     struct Zeile {
         Art art;

@@ -53,7 +53,8 @@ std::u16string DateiEinheiten<char16_t>(const QByteArray& bytes, IniKodierung ko
     for (std::size_t i = 0; i + 1 < rest.size(); i += 2) {
         const auto erstes = static_cast<unsigned char>(rest[i]);
         const auto zweites = static_cast<unsigned char>(rest[i + 1]);
-        text.push_back(static_cast<char16_t>(le ? erstes | (zweites << 8) : (erstes << 8) | zweites));
+        text.push_back(
+            static_cast<char16_t>(le ? erstes | (zweites << 8) : (erstes << 8) | zweites));
     }
     return text;
 }
@@ -97,5 +98,6 @@ QString ZuText(std::string_view text) {
 }
 
 QString ZuText(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
 }

@@ -16,6 +16,11 @@ extern QString ProgCopyright;
 extern std::int32_t ScreenWidth;
 extern std::int32_t ScreenHeight;
 extern bool IniMissing;
+// The settings file exists but could not be read, or not be rewritten at
+// start; IniLesen has reported it. The main sequence then creates no window
+// and ends with a non-zero exit code (kIniFehlerExitCode).
+extern bool IniFehler;
+inline constexpr int kIniFehlerExitCode = 1;
 extern std::int32_t SplashZeit;
 extern QString AktDir;
 extern QString AktMaske;
@@ -29,8 +34,10 @@ extern std::array<QString, 21> IDText;
 // The settings file, always opened relative to the current working directory.
 inline constexpr char kIniName[] = "kelmora.ini";
 
-// Loads the settings file into the global state (or reports it missing and
-// sets IniMissing). Called once by the main sequence before any window exists.
+// Loads the settings file into the global state and writes Init/Version back.
+// A missing file is reported and sets IniMissing; one that cannot be read or
+// rewritten is reported and sets IniFehler. Called once by the main sequence
+// before any window exists.
 void IniLesen();
 
 // --- Shared routines -----------------------------------------------------------

@@ -2,21 +2,20 @@
 // rewrite, encodings, and what happens to the file on disk when a write
 // succeeds or fails.
 
-#include "child_process.h"
-#include "ini_datei.h"
-
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <csignal>
 #include <optional>
 #include <string_view>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <vector>
+
+#include "child_process.h"
+#include "ini_datei.h"
 
 using namespace std::literals;
 using test_support::RunInChild;
@@ -56,7 +55,7 @@ std::string Shown(const QByteArray& bytes) {
 }
 
 class IniDateiTest : public testing::Test {
-protected:
+  protected:
     QString Path(const QString& name = QStringLiteral("kelmora.ini")) const {
         return dir_.filePath(name);
     }
@@ -150,7 +149,8 @@ TEST_P(IniWriteTest, RewritesWholeFile) {
     for (const Write& w : c.writes) ini.WriteString(w.section, w.key, w.value);
     EXPECT_EQ(Shown(ReadFile(Path())), Shown(Bytes(c.after)));
     for (const Write& w : c.writes) {
-        EXPECT_EQ(IniDatei(Path()).ReadString(w.section, w.key, {}), w.value) << w.key.toStdString();
+        EXPECT_EQ(IniDatei(Path()).ReadString(w.section, w.key, {}), w.value)
+            << w.key.toStdString();
     }
 }
 
@@ -159,18 +159,26 @@ const WriteCase kWriteCases[] = {
      "[A]\nk=1\nk=2\n[a]\nk=3\n",
      {{"A", "k", "9"}},
      "[A]\r\nk=9\r\nk=2\r\n\r\n[a]\r\nk=3\r\n"},
-    {"KeepsStoredSpellingOfNames", "[init]\ntitel=x\n", {{"Init", "Titel", "y"}},
+    {"KeepsStoredSpellingOfNames",
+     "[init]\ntitel=x\n",
+     {{"Init", "Titel", "y"}},
      "[init]\r\ntitel=y\r\n"},
     {"AppendsMissingKeyAtEndOfItsSection",
      "[A]\na=1\n;end of A\n[B]\nb=1\n",
      {{"A", "n", "2"}},
      "[A]\r\na=1\r\n;end of A\r\nn=2\r\n\r\n[B]\r\nb=1\r\n"},
-    {"AppendsMissingSectionAtEnd", "[A]\na=1\n", {{"B", "b", "2"}},
+    {"AppendsMissingSectionAtEnd",
+     "[A]\na=1\n",
+     {{"B", "b", "2"}},
      "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n"},
     {"EmptyFileGetsSectionAndKey", "", {{"Init", "Version", "v"}}, "[Init]\r\nVersion=v\r\n"},
-    {"BlankedSectionIsAnother", "[ Init ]\nSC=1\n", {{"Init", "SC", "2"}},
+    {"BlankedSectionIsAnother",
+     "[ Init ]\nSC=1\n",
+     {{"Init", "SC", "2"}},
      "[ Init ]\r\nSC=1\r\n\r\n[Init]\r\nSC=2\r\n"},
-    {"OnlyInitWithSC", "[Init]\nSC=100", {{"Init", "Version", "1.0.0 Build 27 / 64-Bit"}},
+    {"OnlyInitWithSC",
+     "[Init]\nSC=100",
+     {{"Init", "Version", "1.0.0 Build 27 / 64-Bit"}},
      "[Init]\r\nSC=100\r\nVersion=1.0.0 Build 27 / 64-Bit\r\n"},
     // Comments and lines that carry no setting stay where they stood; empty
     // lines and blanks go; sections get exactly one empty line between them.
@@ -186,13 +194,17 @@ const WriteCase kWriteCases[] = {
      "[A]\n\xE4\xF6=\xFC\xFF\n;\xC0\x80 comment\nstray \x80\n[B]\nk=1",
      {{"B", "k", "\u00E4"}},
      "[A]\r\n\xE4\xF6=\xFC\xFF\r\n;\xC0\x80 comment\r\nstray \x80\r\n\r\n[B]\r\nk=\xC3\xA4\r\n"},
-    {"Utf8BomKept", "\xEF\xBB\xBF[A]\nk=1\n", {{"A", "k", "\u00C4"}},
+    {"Utf8BomKept",
+     "\xEF\xBB\xBF[A]\nk=1\n",
+     {{"A", "k", "\u00C4"}},
      "\xEF\xBB\xBF[A]\r\nk=\xC3\x84\r\n"},
     {"SeveralWritesThroughOneOpening",
      "[Verz]\nAktDir=/a\n",
      {{"Verz", "AktDir", "/b"}, {"Verz", "AktMaske", "*.txt"}, {"Language", "Language", "ENG"}},
      "[Verz]\r\nAktDir=/b\r\nAktMaske=*.txt\r\n\r\n[Language]\r\nLanguage=ENG\r\n"},
-    {"QuotesOfOtherValuesKept", "[A]\nq=\"x\"\nk=1\n", {{"A", "k", "a = b"}},
+    {"QuotesOfOtherValuesKept",
+     "[A]\nq=\"x\"\nk=1\n",
+     {{"A", "k", "a = b"}},
      "[A]\r\nq=\"x\"\r\nk=a = b\r\n"},
     {"EmptyValueWritten", "[A]\nk=1\n", {{"A", "k", ""}}, "[A]\r\nk=\r\n"},
 };
@@ -208,8 +220,8 @@ TEST_F(IniDateiTest, RefusesNamesAndValuesTheFileCannotHold) {
     WriteFile(Path(), before);
     IniDatei ini(Path());
     const Write refused[] = {
-        {"", "k", "v"},     {";A", "k", "v"},    {"A", "", "v"},      {"A", ";k", "v"},
-        {"A", "k=j", "v"},  {"A", " k", "v"},    {"A", "k\t", "v"},   {"A\n[B]", "k", "v"},
+        {"", "k", "v"},         {";A", "k", "v"},     {"A", "", "v"},    {"A", ";k", "v"},
+        {"A", "k=j", "v"},      {"A", " k", "v"},     {"A", "k\t", "v"}, {"A\n[B]", "k", "v"},
         {"A", "k", "1\r\n[B]"}, {"A", "k", "1\rx=2"},
     };
     for (const Write& w : refused) {
@@ -287,7 +299,8 @@ TEST_F(IniDateiTest, SymbolicLinkStaysAndItsTargetIsRewritten) {
 
     IniDatei(Path()).WriteString("A", "k", "2");
 
-    EXPECT_EQ(QFile::symLinkTarget(Path()), QFileInfo(Path("real/settings.ini")).absoluteFilePath());
+    EXPECT_EQ(QFile::symLinkTarget(Path()),
+              QFileInfo(Path("real/settings.ini")).absoluteFilePath());
     EXPECT_EQ(ReadFile(Path("real/settings.ini")), "[A]\r\nk=2\r\n");
     EXPECT_EQ(Entries(), (QStringList{"kelmora.ini", "real"}));
     EXPECT_EQ(QDir(Path("real")).entryList(QDir::Files | QDir::Hidden),
