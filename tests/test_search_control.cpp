@@ -1,0 +1,287 @@
+// The search as the user drives it: clicks on Start, Stop and Löschen, the two
+// fields, and what the list, the status panels and the settings file show.
+
+#include "directory_edit.h"
+#include "message_box_catcher.h"
+#include "result_list_box.h"
+#include "temporary_working_directory.h"
+#include "toolkit.h"
+#include "u_global.h"
+#include "u_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using test_support::BeispielIni;
+using test_support::TemporaryWorkingDirectory;
+
+QStringList LinesOf(const ResultListBox& list) {
+    QStringList lines;
+    for (int i = 0; i < list.Count(); ++i) lines << list.Line(i);
+    return lines;
+}
+
+// Runs `action` from inside the search each time it lets events run, until
+// `action` returns true. The walk lets events run once per directory entered,
+// which is when a user's click reaches the window.
+class DuringTheWalk {
+public:
+    explicit DuringTheWalk(std::function<bool()> action) : action_(std::move(action)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            if (action_()) timer_.stop();
+        });
+        timer_.start();
+    }
+
+private:
+    std::function<bool()> action_;
+    QTimer timer_;
+};
+
+class SearchControl : public testing::Test {
+protected:
+    void SetUp() override {
+        // root/a.txt 10, root/b.dat 20, root/sub/c.txt 1000, root/sub/deeper/d.TXT 2000
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("root/a.txt"), QByteArray(10, 'a')));
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("root/b.dat"), QByteArray(20, 'b')));
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("root/sub/c.txt"), QByteArray(1000, 'c')));
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("root/sub/deeper/d.TXT"), QByteArray(2000, 'd')));
+        // flat/d1 .. flat/d6, one file f.txt of 100 bytes each, nothing else.
+        for (int i = 1; i <= 6; ++i) {
+            ASSERT_TRUE(cwd_.Write(QStringLiteral("flat/d%1/f.txt").arg(i), QByteArray(100, 'f')));
+        }
+        IniLesen();
+        ASSERT_FALSE(IniMissing);
+        form_ = CreateForm<TF_Menu>();
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    }
+
+    QString Root() const { return cwd_.FilePath(QStringLiteral("root")); }
+    QString Flat() const { return cwd_.FilePath(QStringLiteral("flat")); }
+
+    void Enter(const QString& directory, const QString& mask) {
+        form_->DirEdit->SetText(directory);
+        form_->Edt_Maske->setFocus();
+        form_->Edt_Maske->setText(mask);
+        QTest::keyClick(form_->Edt_Maske, Qt::Key_Return);
+    }
+
+    void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    QStringList Lines() const { return LinesOf(*form_->LB_Ergebnisse); }
+
+    TemporaryWorkingDirectory cwd_{BeispielIni("", "")};
+    std::unique_ptr<TF_Menu> form_;
+};
+
+TEST_F(SearchControl, SearchListsResultsSeparatorAndStatusAndStoresTheFields) {
+    // A stop outside a search is undone by the next start.
+    Click(form_->Btn_Stop);
+    Enter(Root(), QStringLiteral(" *.txt\t"));
+    EXPECT_EQ(AktMaske, "*.txt");
+    EXPECT_EQ(AktDir, Root());
+
+    Click(form_->Btn_Start);
+
+    const QString r = Root() + QLatin1Char('/');
+    EXPECT_EQ(Lines(), QStringList({r + "a.txt", r + "sub/c.txt", r + "sub/deeper/d.TXT", " "}));
+    // 3010 bytes: 2.939... KB rounded to two decimals.
+    EXPECT_EQ(form_->Pan_ZahlSize->text(), "3 Dateien 2.94 KB");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+:\\d+:\\d$"))
+                    .match(form_->Pan_Zeit->text())
+                    .hasMatch())
+        << form_->Pan_Zeit->text().toStdString();
+    EXPECT_EQ(DateiAnzahl, 3);
+    EXPECT_EQ(GesamtGroesse, 3010);
+    EXPECT_FALSE(ListeLoeschen);
+    EXPECT_FALSE(Abbruch);
+    EXPECT_FALSE(form_->SucheLaeuft());
+
+    const QByteArray ini = cwd_.Read(QStringLiteral("kelmora.ini"));
+    EXPECT_TRUE(ini.contains("[Verz]\r\nAktDir=" + Root().toUtf8() + "\r\nAktMaske=*.txt\r\n"))
+        << ini.toStdString();
+}
+
+TEST_F(SearchControl, WithoutSubdirectoriesOnlyTheStartDirectoryIsSearched) {
+    Enter(Root(), QStringLiteral("*.txt"));
+    Click(form_->ChkB_Rekursiv);
+    EXPECT_FALSE(Rekursiv);
+    Click(form_->Btn_Start);
+    EXPECT_EQ(Lines(), QStringList({Root() + "/a.txt", " "}));
+}
+
+TEST_F(SearchControl, SecondSearchFollowsTheFirstSeparator) {
+    Enter(Root(), QStringLiteral("*.txt"));
+    Click(form_->Btn_Start);
+    Enter(Root() + QLatin1Char('/'), QStringLiteral("*.DAT"));
+    Click(form_->Btn_Start);
+
+    const QString r = Root() + QLatin1Char('/');
+    EXPECT_EQ(Lines(), QStringList({r + "a.txt", r + "sub/c.txt", r + "sub/deeper/d.TXT", " ",
+                                    r + "b.dat", " "}));
+    EXPECT_EQ(form_->Pan_ZahlSize->text(), "1 Dateien 20 B");
+}
+
+TEST_F(SearchControl, ClearEmptiesEverythingAndTheNextSearchStartsOnAnEmptyList) {
+    Enter(Root(), QStringLiteral("*.txt"));
+    Click(form_->Btn_Start);
+    form_->LB_Ergebnisse->SetItemIndex(1);
+    form_->Mem_Vorschau->setPlainText(QStringLiteral("pane"));
+    form_->Men_Sort->setChecked(true);
+    form_->LB_Ergebnisse->SetSorted(true);
+
+    Click(form_->Btn_ListeDel);
+    EXPECT_EQ(form_->LB_Ergebnisse->Count(), 0);
+    EXPECT_EQ(form_->LB_Ergebnisse->ItemIndex(), -1);
+    EXPECT_TRUE(ListeLoeschen);
+    EXPECT_EQ(form_->Pan_Zeit->text(), "00:00:00");
+    EXPECT_EQ(form_->Pan_ZahlSize->text(), "");
+    EXPECT_EQ(DateiAnzahl, 0);
+    EXPECT_EQ(GesamtGroesse, 0);
+    EXPECT_TRUE(form_->Mem_Vorschau->toPlainText().isEmpty());
+    EXPECT_FALSE(form_->LB_Ergebnisse->Sorted());
+    EXPECT_FALSE(form_->Men_Sort->isChecked());
+
+    // A line that arrives between the clear and the next search goes too.
+    form_->LB_Ergebnisse->Add(QStringLiteral("stray"));
+    Enter(Root(), QStringLiteral("*.dat"));
+    Click(form_->Btn_Start);
+    EXPECT_EQ(Lines(), QStringList({Root() + "/b.dat", " "}));
+    EXPECT_FALSE(ListeLoeschen);
+}
+
+TEST_F(SearchControl, EmptyMaskStoresTheFieldsAndSearchesNothing) {
+    form_->LB_Ergebnisse->Add(QStringLiteral("earlier"));
+    form_->Pan_ZahlSize->setText(QStringLiteral("old"));
+    Enter(Root(), QStringLiteral("  "));
+    EXPECT_EQ(AktMaske, "");
+
+    Click(form_->Btn_Start);
+
+    EXPECT_EQ(Lines(), QStringList({"earlier"}));
+    EXPECT_EQ(form_->Pan_Zeit->text(), "00:00:00");
+    EXPECT_EQ(form_->Pan_ZahlSize->text(), "");
+    const QByteArray ini = cwd_.Read(QStringLiteral("kelmora.ini"));
+    EXPECT_TRUE(ini.contains("AktDir=" + Root().toUtf8() + "\r\nAktMaske=\r\n"))
+        << ini.toStdString();
+}
+
+TEST_F(SearchControl, EmptyDirectorySearchesNothingButEndsLikeASearch) {
+    Enter(QString(), QStringLiteral("*.txt"));
+    Click(form_->Btn_Start);
+    EXPECT_EQ(Lines(), QStringList({" "}));
+    EXPECT_EQ(form_->Pan_ZahlSize->text(), "0 Dateien 0 B");
+}
+
+TEST_F(SearchControl, StopDuringTheWalkKeepsWhatWasFoundAndEndsNormally) {
+    Enter(Flat(), QStringLiteral("*.txt"));
+    // The third subdirectory is being entered when two lines exist.
+    const DuringTheWalk stop([this] {
+        if (form_->LB_Ergebnisse->Count() < 2) return false;
+        Click(form_->Btn_Stop);
+        return true;
+    });
+    Click(form_->Btn_Start);
+
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.last(), " ");
+    EXPECT_EQ(form_->Pan_ZahlSize->text(), "2 Dateien 200 B");
+    EXPECT_FALSE(Abbruch);
+}
+
+TEST_F(SearchControl, ClearDuringTheWalkCountsOnlyWhatFollows) {
+    Enter(Flat(), QStringLiteral("*.txt"));
+    const DuringTheWalk clear([this] {
+        if (form_->LB_Ergebnisse->Count() < 2) return false;
+        Click(form_->Btn_ListeDel);
+        return true;
+    });
+    Click(form_->Btn_Start);
+
+    // Two lines were dropped, held back from the view or not; four follow.
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form_->LB_Ergebnisse->model()->rowCount(), 5);
+    EXPECT_EQ(form_->Pan_ZahlSize->text(), "4 Dateien 400 B");
+    EXPECT_FALSE(ListeLoeschen);
+}
+
+TEST_F(SearchControl, StartDuringASearchIsIgnored) {
+    Enter(Flat(), QStringLiteral("*.txt"));
+    const DuringTheWalk again([this] {
+        if (form_->LB_Ergebnisse->Count() < 1) return false;
+        Click(form_->Btn_Start);
+        return true;
+    });
+    Click(form_->Btn_Start);
+
+    const QStringList lines = Lines();
+    EXPECT_EQ(lines.size(), 7) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral(" ")), 1);
+    EXPECT_EQ(form_->Pan_ZahlSize->text(), "6 Dateien 600 B");
+}
+
+TEST_F(SearchControl, ClosingDuringASearchWaitsForTheSearch) {
+    for (const bool byMenu : {true, false}) {
+        form_->LB_Ergebnisse->Clear();
+        Enter(Flat(), QStringLiteral("*.txt"));
+        bool visibleAfterClose = false;
+        const DuringTheWalk close([&] {
+            if (form_->LB_Ergebnisse->Count() < 1) return false;
+            if (byMenu) {
+                form_->Men_Ende->trigger();
+            } else {
+                form_->close();
+            }
+            visibleAfterClose = form_->isVisible();
+            return true;
+        });
+        form_->hide();
+        QTimer::singleShot(0, form_.get(), [this] { Click(form_->Btn_Start); });
+        form_->ShowModal();
+
+        EXPECT_TRUE(visibleAfterClose) << (byMenu ? "Ende" : "frame");
+        EXPECT_FALSE(form_->isVisible());
+        EXPECT_EQ(Lines().size(), 7);
+        EXPECT_EQ(form_->Pan_ZahlSize->text(), "6 Dateien 600 B");
+    }
+}
+
+TEST_F(SearchControl, SettingsWriteFailureIsReportedAndTheNextSearchRuns) {
+    Enter(Root(), QStringLiteral("*.dat"));
+    // A directory where the settings file was cannot be rewritten.
+    ASSERT_TRUE(QFile::remove(cwd_.FilePath(QStringLiteral("kelmora.ini"))));
+    ASSERT_TRUE(cwd_.Write(QStringLiteral("kelmora.ini/keep"), "x"));
+    {
+        MessageBoxCatcher catcher;
+        Click(form_->Btn_Start);
+        EXPECT_EQ(catcher.ErrorTexts().size(), 1);
+    }
+    EXPECT_EQ(form_->LB_Ergebnisse->Count(), 0);
+    EXPECT_FALSE(form_->SucheLaeuft());
+
+    ASSERT_TRUE(QDir(cwd_.FilePath(QStringLiteral("kelmora.ini"))).removeRecursively());
+    Click(form_->Btn_Start);
+    EXPECT_EQ(Lines(), QStringList({Root() + "/b.dat", " "}));
+}
+
+}  // namespace

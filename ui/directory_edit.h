@@ -1,0 +1,44 @@
+#pragma once
+
+// An edit field with a button at its right end that opens the desktop's
+// directory chooser; the directory chosen replaces the field's text.
+
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+class TDirectoryEdit : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kButtonWidth = 23;
+
+    explicit TDirectoryEdit(QWidget* parent = nullptr);
+
+    QString Text() const;
+    void SetText(const QString& text);
+
+    // Title of the chooser.
+    QString DialogTitle() const;
+    void SetDialogTitle(const QString& title);
+
+    QLineEdit* Edit() const { return edit_; }
+    QToolButton* Button() const { return button_; }
+
+    // Opens the chooser at the field's directory; returns when it is closed.
+    // The process's working directory is the same afterwards.
+    void RunDialog();
+
+Q_SIGNALS:
+    // Every change of the text: each keystroke and a directory chosen.
+    void TextChanged(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLineEdit* edit_;
+    QToolButton* button_;
+    QString dialogTitle_;
+};

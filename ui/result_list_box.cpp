@@ -1,0 +1,85 @@
+#include "result_list_box.h"
+
+#include "result_list_model.h"
+
+#include <QItemSelectionModel>
+#include <QStyledItemDelegate>
+
+// Gives every row at least the scroll width, so the view scrolls over that
+// width horizontally whatever the lines hold. With uniform item sizes only the
+// first row is measured.
+class ScrollWidthDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    int width = 0;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(qMax(size.width(), width));
+        return size;
+    }
+};
+
+ResultListBox::ResultListBox(QWidget* parent)
+    : QListView(parent),
+      model_(new ResultListModel(this)),
+      delegate_(new ScrollWidthDelegate(this)) {
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ResultListBox::SelectionChange);
+    connect(this, &QAbstractItemView::doubleClicked, this, &ResultListBox::DblClick);
+}
+
+ResultListBox::~ResultListBox() = default;
+
+void ResultListBox::Add(const QString& line) { model_->AddLine(line); }
+
+void ResultListBox::Delete(int index) { model_->DeleteLine(index); }
+
+void ResultListBox::Clear() {
+    model_->Clear();
+    // A reset already drops the selection; this also forgets the current row.
+    setCurrentIndex(QModelIndex());
+}
+
+int ResultListBox::Count() const { return model_->Count(); }
+
+QString ResultListBox::Line(int index) const { return model_->Line(index); }
+
+QByteArray ResultListBox::NativePath(int index) const { return model_->NativePath(index); }
+
+int ResultListBox::ItemIndex() const {
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
+}
+
+void ResultListBox::SetItemIndex(int index) {
+    if (index < 0) {
+        clearSelection();
+        setCurrentIndex(QModelIndex());
+        return;
+    }
+    setCurrentIndex(model_->index(index));
+}
+
+void ResultListBox::SetSorted(bool sorted) { sorted_ = sorted; }
+
+int ResultListBox::ScrollWidth() const { return delegate_->width; }
+
+void ResultListBox::SetScrollWidth(int width) {
+    if (delegate_->width == width) return;
+    delegate_->width = width;
+    scheduleDelayedItemsLayout();
+}
+
+void ResultListBox::BeginUpdate() { model_->BeginUpdate(); }
+
+void ResultListBox::EndUpdate() { model_->EndUpdate(); }
+
+ResultLines& ResultListBox::Lines() { return *model_; }

@@ -1,0 +1,247 @@
+#include "u_menu.h"
+
+#include "directory_edit.h"
+#include "program_logo.h"
+#include "result_list_box.h"
+#include "toolkit.h"
+#include "u_global.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextEdit>
+
+bool Rekursiv = true;
+bool ListeLoeschen = true;
+std::int64_t DateiAnzahl = 0;
+std::int64_t GesamtGroesse = 0;
+QString DateienText;
+double StartZeit = 0;
+
+TF_Menu* F_Menu = nullptr;
+
+namespace {
+
+const QString kNullZeit = QStringLiteral("00:00:00");
+
+template <class Control>
+Control* Named(Control* control, const char* name) {
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+QLabel* Panel(QWidget* parent, const char* name, Qt::Alignment alignment) {
+    auto* panel = Named(new QLabel(parent), name);
+    panel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    panel->setLineWidth(1);
+    panel->setAlignment(alignment | Qt::AlignVCenter);
+    return panel;
+}
+
+// Runs a handler of the window the way every event handler runs: an escaping
+// error goes to the report of unhandled errors.
+auto Guarded(TF_Menu* form, void (TF_Menu::*handler)()) {
+    return [form, handler] { toolkit::RunGuarded([form, handler] { (form->*handler)(); }); };
+}
+
+// A menu item whose check mark only code sets: Qt toggles a checkable action
+// before it reports the click, so the toggle is taken back first.
+void BindCodeChecked(QAction* item, TF_Menu* form, void (TF_Menu::*handler)()) {
+    QObject::connect(item, &QAction::triggered, form, [item, form, handler](bool checked) {
+        item->setChecked(!checked);
+        Guarded(form, handler)();
+    });
+}
+
+}  // namespace
+
+TF_Menu::TF_Menu(QWidget* parent) : TForm(parent) {
+    setObjectName(QStringLiteral("F_Menu"));
+    SetCaption(QStringLiteral("Kelmora"));
+    setWindowIcon(ProgrammIcon());
+    BuildControls();
+    BuildMenu();
+    BindHandlers();
+    SetWidth(950);
+    SetHeight(500);
+    SetLeft(831);
+    SetTop(328);
+}
+
+TF_Menu::~TF_Menu() = default;
+
+void TF_Menu::BuildControls() {
+    QWidget* client = Client();
+
+    // Created in tab order, so the focus chain follows it.
+    Edt_Maske = Named(new QLineEdit(client), "Edt_Maske");
+    Edt_Maske->setGeometry(217, 76, 373, 25);
+
+    DirEdit = Named(new TDirectoryEdit(client), "DirEdit");
+    DirEdit->SetDialogTitle(QStringLiteral("Verzeichnis wählen"));
+    DirEdit->setGeometry(190, 43, 400, 25);
+
+    LB_Ergebnisse = Named(new ResultListBox(client), "LB_Ergebnisse");
+    LB_Ergebnisse->setGeometry(5, 109, 695, 363);
+
+    Btn_Start = Named(new QPushButton(QStringLiteral("Start"), client), "Btn_Start");
+    Btn_Start->setGeometry(5, 8, 75, 25);
+    Btn_Stop = Named(new QPushButton(QStringLiteral("Stop"), client), "Btn_Stop");
+    Btn_Stop->setGeometry(5, 43, 75, 25);
+    for (QPushButton* button : {Btn_Start, Btn_Stop}) button->setAutoDefault(false);
+
+    ChkB_Rekursiv =
+        Named(new QCheckBox(QStringLiteral("mit Unterverzeichnissen"), client), "ChkB_Rekursiv");
+    ChkB_Rekursiv->setGeometry(96, 8, 150, 25);
+
+    Btn_ListeDel = Named(new QPushButton(QStringLiteral("Löschen"), client), "Btn_ListeDel");
+    Btn_ListeDel->setAutoDefault(false);
+    Btn_ListeDel->setGeometry(96, 43, 75, 25);
+
+    Pan_ZahlSize = Panel(client, "Pan_ZahlSize", Qt::AlignLeft);
+    Pan_ZahlSize->setGeometry(0, 480, 242, 20);
+    Pan_Zeit = Panel(client, "Pan_Zeit", Qt::AlignHCenter);
+    Pan_Zeit->setText(kNullZeit);
+    Pan_Zeit->setGeometry(842, 480, 55, 20);
+    Pan_ZeitText = Panel(client, "Pan_ZeitText", Qt::AlignHCenter);
+    Pan_ZeitText->setText(QStringLiteral("M:S:ZSek"));
+    Pan_ZeitText->setGeometry(894, 480, 60, 20);
+
+    Mem_Vorschau = Named(new QTextEdit(client), "Mem_Vorschau");
+    Mem_Vorschau->setReadOnly(true);
+    Mem_Vorschau->setLineWrapMode(QTextEdit::NoWrap);
+    Mem_Vorschau->setGeometry(704, 109, 238, 240);
+
+    Lbl_Maske = Named(new QLabel(QStringLiteral("Suchmaske"), client), "Lbl_Maske");
+    Lbl_Maske->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Lbl_Maske->setGeometry(142, 76, 70, 25);
+
+    QWidget::setTabOrder(Edt_Maske, DirEdit);
+    QWidget::setTabOrder(DirEdit, LB_Ergebnisse);
+    QWidget::setTabOrder(LB_Ergebnisse, Btn_Start);
+    QWidget::setTabOrder(Btn_Start, Btn_Stop);
+    QWidget::setTabOrder(Btn_Stop, ChkB_Rekursiv);
+    QWidget::setTabOrder(ChkB_Rekursiv, Btn_ListeDel);
+    QWidget::setTabOrder(Btn_ListeDel, Mem_Vorschau);
+}
+
+void TF_Menu::BuildMenu() {
+    QMenuBar* bar = MainMenu();
+
+    Men_Datei = Named(bar->addMenu(QStringLiteral("Datei")), "Men_Datei");
+    Men_Ende = Named(Men_Datei->addAction(QStringLiteral("Ende")), "Men_Ende");
+
+    Men_Ansicht = Named(bar->addMenu(QStringLiteral("Ansicht")), "Men_Ansicht");
+    Men_Sort = Named(Men_Ansicht->addAction(QStringLiteral("Sortieren")), "Men_Sort");
+    Men_Sort->setCheckable(true);
+    Men_Ansicht->addSeparator();
+    Men_DateiInfo = Named(Men_Ansicht->addAction(QStringLiteral("Datei-Info")), "Men_DateiInfo");
+    Men_DateiInfo->setCheckable(true);
+
+    Men_HilfeUeber = Named(bar->addMenu(QStringLiteral("Hilfe")), "Men_HilfeUeber");
+    Men_Deutsch = Named(Men_HilfeUeber->addAction(QStringLiteral("Deutsch")), "Men_Deutsch");
+    Men_Deutsch->setCheckable(true);
+    Men_English = Named(Men_HilfeUeber->addAction(QStringLiteral("English")), "Men_English");
+    Men_English->setCheckable(true);
+    Men_HilfeUeber->addSeparator();
+    Men_Hilfe = Named(Men_HilfeUeber->addAction(QStringLiteral("Hilfe")), "Men_Hilfe");
+    Men_HilfeUeber->addSeparator();
+    Men_Ueber = Named(Men_HilfeUeber->addAction(QStringLiteral("Über")), "Men_Ueber");
+}
+
+void TF_Menu::BindHandlers() {
+    connect(Btn_Start, &QPushButton::clicked, this, Guarded(this, &TF_Menu::Btn_StartClick));
+    connect(Btn_Stop, &QPushButton::clicked, this, Guarded(this, &TF_Menu::Btn_StopClick));
+    connect(ChkB_Rekursiv, &QCheckBox::toggled, this,
+            Guarded(this, &TF_Menu::ChkB_RekursivChange));
+    connect(Edt_Maske, &QLineEdit::editingFinished, this,
+            Guarded(this, &TF_Menu::Edt_MaskeEditingDone));
+    connect(DirEdit, &TDirectoryEdit::TextChanged, this, Guarded(this, &TF_Menu::DirSelected));
+    connect(Btn_ListeDel, &QPushButton::clicked, this,
+            Guarded(this, &TF_Menu::Btn_ListeDelClick));
+    connect(LB_Ergebnisse, &ResultListBox::SelectionChange, this,
+            Guarded(this, &TF_Menu::LB_ErgebnisseSelectionChange));
+    connect(LB_Ergebnisse, &ResultListBox::DblClick, this,
+            Guarded(this, &TF_Menu::LB_ErgebnisseDblClick));
+
+    connect(Men_Ende, &QAction::triggered, this, Guarded(this, &TF_Menu::Men_EndeClick));
+    BindCodeChecked(Men_Sort, this, &TF_Menu::Men_SortClick);
+    connect(Men_DateiInfo, &QAction::triggered, this,
+            Guarded(this, &TF_Menu::Men_DateiInfoClick));
+    BindCodeChecked(Men_Deutsch, this, &TF_Menu::Men_DeutschClick);
+    BindCodeChecked(Men_English, this, &TF_Menu::Men_EnglishClick);
+    connect(Men_Hilfe, &QAction::triggered, this, Guarded(this, &TF_Menu::Men_HilfeClick));
+    connect(Men_Ueber, &QAction::triggered, this, Guarded(this, &TF_Menu::Men_UeberClick));
+}
+
+void TF_Menu::FormCreate() {
+    ChkB_Rekursiv->setChecked(true);
+    Rekursiv = true;
+    Abbruch = false;
+    ListeLoeschen = false;
+    DirEdit->SetText(AktDir);
+    Edt_Maske->setText(AktMaske);
+    DateiAnzahl = 0;
+    GesamtGroesse = 0;
+    Pan_Zeit->setText(kNullZeit);
+    Pan_ZahlSize->clear();
+
+    Men_Datei->setTitle(IDText[1]);
+    Men_Ansicht->setTitle(IDText[2]);
+    Men_Ende->setText(IDText[4]);
+    Men_Sort->setText(IDText[5]);
+    Men_DateiInfo->setText(IDText[6]);
+    Men_HilfeUeber->setTitle(IDText[7]);
+    Men_Hilfe->setText(IDText[7]);
+    Men_Ueber->setText(IDText[8]);
+    ChkB_Rekursiv->setText(IDText[9]);
+    Btn_ListeDel->setText(IDText[10]);
+    Lbl_Maske->setText(IDText[11]);
+    Pan_ZeitText->setText(IDText[12]);
+    DateienText = IDText[13];
+}
+
+void TF_Menu::FormActivate() {
+    // Every activation puts the window back to its one size and place.
+    SetHeight(500);
+    SetWidth(950);
+    SetLeft(950);
+    SetTop(toolkit::RoundHalfEven((ScreenHeight - Height()) * 0.5));
+
+    Men_DateiInfo->setChecked(true);
+    Men_Sort->setChecked(false);
+    if (Sprache == QLatin1String("DEU")) {
+        Men_Deutsch->setChecked(true);
+        Men_English->setChecked(false);
+    } else if (Sprache == QLatin1String("ENG")) {
+        Men_Deutsch->setChecked(false);
+        Men_English->setChecked(true);
+    }
+    toolkit::ShowWindow(toolkit::SW_SHOW);
+}
+
+void TF_Menu::Men_EndeClick() {
+    // The search runs inside this window's modal loop; the window closes once
+    // it has returned.
+    if (sucheLaeuft_) {
+        schliessenNachSuche_ = true;
+        return;
+    }
+    Close();
+}
+
+void TF_Menu::FormClose() { Men_EndeClick(); }
+
+void TF_Menu::closeEvent(QCloseEvent* event) {
+    if (sucheLaeuft_) {
+        schliessenNachSuche_ = true;
+        event->ignore();
+        return;
+    }
+    TForm::closeEvent(event);
+}

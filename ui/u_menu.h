@@ -1,0 +1,121 @@
+#pragma once
+
+// The main window: search controls, the results list, the information pane,
+// the status panels and the menu bar. Its handlers are split by concern:
+//   u_menu.cpp               controls, creation, activation, closing
+//   u_menu_layout.cpp        FormResize
+//   u_menu_search.cpp        the search and its controls
+//   u_menu_datei_groesse.cpp the size text
+//   u_menu_pane.cpp          the information pane
+//   u_menu_list_actions.cpp  file manager, Datei-Info, sorting
+//   u_menu_language.cpp      the language items
+//   u_menu_windows.cpp       the help and about windows
+
+#include "tform.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTextEdit;
+class ResultLines;
+class ResultListBox;
+class TDirectoryEdit;
+
+// --- Search state, program-wide; user-interface thread only -----------------
+extern bool Rekursiv;               // the next search walks subdirectories
+extern bool ListeLoeschen;          // the next search empties the list first
+extern std::int64_t DateiAnzahl;    // files found by the running or last search
+extern std::int64_t GesamtGroesse;  // their bytes
+extern QString DateienText;         // the word between count and size
+extern double StartZeit;            // local date-time the search started
+
+class TF_Menu : public TForm {
+    Q_OBJECT
+public:
+    explicit TF_Menu(QWidget* parent = nullptr);
+    ~TF_Menu() override;
+
+    // Byte count to "n B", "n KB", "n MB", "n GB" or "n TB" with at most two
+    // decimals, the decimal separator that of the locale in force (QLocale()).
+    static QString DateiGroesse(double value);
+
+    // One walk into `resultLines`, with the elapsed time written and pending
+    // events let run each time a directory is entered.
+    void GetFilesInDirectory(const QString& dir, const QString& mask, ResultLines& resultLines,
+                             bool withSubdirs, bool clearFirst, std::int64_t& fileCount,
+                             std::int64_t& byteTotal);
+    void SucheStarten();
+    // True from the start of a search until it has returned.
+    bool SucheLaeuft() const { return sucheLaeuft_; }
+
+    // Handlers, each bound to its control's event.
+    void Btn_StartClick();
+    void Btn_StopClick();
+    void ChkB_RekursivChange();
+    void Edt_MaskeEditingDone();
+    void DirSelected();
+    void Btn_ListeDelClick();
+    void Men_EndeClick();
+    void LB_ErgebnisseSelectionChange();
+    void LB_ErgebnisseDblClick();
+    void Men_DateiInfoClick();
+    void Men_SortClick();
+    void Men_DeutschClick();
+    void Men_EnglishClick();
+    void Men_HilfeClick();
+    void Men_UeberClick();
+
+    // Controls, in tab order, then the rest; each carries its name as objectName.
+    QLineEdit* Edt_Maske;
+    TDirectoryEdit* DirEdit;
+    ResultListBox* LB_Ergebnisse;
+    QPushButton* Btn_Start;
+    QPushButton* Btn_Stop;
+    QCheckBox* ChkB_Rekursiv;
+    QPushButton* Btn_ListeDel;
+    QLabel* Pan_ZahlSize;
+    QLabel* Pan_Zeit;
+    QLabel* Pan_ZeitText;
+    QTextEdit* Mem_Vorschau;
+    QLabel* Lbl_Maske;
+
+    QMenu* Men_Datei;
+    QAction* Men_Ende;
+    QMenu* Men_Ansicht;
+    QAction* Men_Sort;
+    QAction* Men_DateiInfo;
+    QMenu* Men_HilfeUeber;
+    QAction* Men_Deutsch;
+    QAction* Men_English;
+    QAction* Men_Hilfe;
+    QAction* Men_Ueber;
+
+protected:
+    void FormCreate() override;
+    void FormActivate() override;
+    void FormResize() override;
+    void FormClose() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void BindHandlers();
+    void SucheBeendet();
+    void OnDirectoryEntered();
+    void ZeigeZeit(const QString& text);
+
+    bool sucheLaeuft_ = false;
+    // A close asked for during a search; carried out when the search returns.
+    bool schliessenNachSuche_ = false;
+};
+
+// The main window while the splash window runs it; empty otherwise.
+extern TF_Menu* F_Menu;

@@ -1,0 +1,116 @@
+// The search: its controls, the run itself and the status line.
+
+#include "u_menu.h"
+
+#include "directory_edit.h"
+#include "ini_datei.h"
+#include "result_list_box.h"
+#include "toolkit.h"
+#include "u_global.h"
+#include "walker.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTextEdit>
+
+namespace {
+
+const QString kNullZeit = QStringLiteral("00:00:00");
+
+// Removes the characters of codes 0 to 32 from both ends; nothing inside.
+QString Getrimmt(const QString& text) {
+    qsizetype anfang = 0;
+    qsizetype ende = text.size();
+    while (anfang < ende && text.at(anfang).unicode() <= 32) ++anfang;
+    while (ende > anfang && text.at(ende - 1).unicode() <= 32) --ende;
+    return text.mid(anfang, ende - anfang);
+}
+
+}  // namespace
+
+void TF_Menu::Btn_StartClick() { SucheStarten(); }
+
+void TF_Menu::Btn_StopClick() { Abbruch = true; }
+
+void TF_Menu::ChkB_RekursivChange() { Rekursiv = ChkB_Rekursiv->isChecked(); }
+
+void TF_Menu::Edt_MaskeEditingDone() { AktMaske = Getrimmt(Edt_Maske->text()); }
+
+void TF_Menu::DirSelected() { AktDir = Getrimmt(DirEdit->Text()); }
+
+void TF_Menu::Btn_ListeDelClick() {
+    LB_Ergebnisse->Clear();
+    ListeLoeschen = true;
+    Pan_Zeit->setText(kNullZeit);
+    DateiAnzahl = 0;
+    GesamtGroesse = 0;
+    Pan_ZahlSize->clear();
+    Mem_Vorschau->clear();
+    LB_Ergebnisse->SetSorted(false);
+    Men_Sort->setChecked(false);
+}
+
+void TF_Menu::SucheStarten() {
+    // A second search inside the first one's event processing would reset the
+    // counters the first walk is still adding to.
+    if (sucheLaeuft_) return;
+    sucheLaeuft_ = true;
+    const auto ende = qScopeGuard([this] { SucheBeendet(); });
+
+    Abbruch = false;
+    StartZeit = JetztLokal();
+    Pan_Zeit->setText(kNullZeit);
+    DateiAnzahl = 0;
+    GesamtGroesse = 0;
+    LB_Ergebnisse->SetSorted(false);
+    Pan_ZahlSize->clear();
+
+    {
+        IniDatei ini(QString::fromLatin1(kIniName));
+        ini.WriteString(QStringLiteral("Verz"), QStringLiteral("AktDir"), AktDir);
+        ini.WriteString(QStringLiteral("Verz"), QStringLiteral("AktMaske"), AktMaske);
+    }
+
+    if (!AktMaske.isEmpty()) {
+        toolkit::ProcessMessages();
+        GetFilesInDirectory(AktDir, AktMaske, LB_Ergebnisse->Lines(), Rekursiv, ListeLoeschen,
+                            DateiAnzahl, GesamtGroesse);
+        LB_Ergebnisse->Add(QStringLiteral(" "));
+        Pan_ZahlSize->setText(QString::number(DateiAnzahl) + QLatin1Char(' ') + DateienText +
+                              QLatin1Char(' ') + DateiGroesse(static_cast<double>(GesamtGroesse)));
+        Signalton(880, 250);
+    }
+    ListeLoeschen = false;
+    Abbruch = false;
+}
+
+void TF_Menu::SucheBeendet() {
+    sucheLaeuft_ = false;
+    if (!schliessenNachSuche_) return;
+    schliessenNachSuche_ = false;
+    // Queued, so the window closes when control is back in its modal loop.
+    QMetaObject::invokeMethod(
+        this, [this] { toolkit::RunGuarded([this] { Close(); }); }, Qt::QueuedConnection);
+}
+
+void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask,
+                                  ResultLines& resultLines, bool withSubdirs, bool clearFirst,
+                                  std::int64_t& fileCount, std::int64_t& byteTotal) {
+    const WalkRequest request{dir, mask, withSubdirs, clearFirst};
+    WalkTargets targets{resultLines, fileCount, byteTotal, Abbruch,
+                        [this] { OnDirectoryEntered(); }};
+    WalkDirectoryTree(request, targets);
+}
+
+void TF_Menu::OnDirectoryEntered() {
+    ZeigeZeit(ZeitText(JetztLokal() - StartZeit));
+    toolkit::ProcessMessages();
+}
+
+void TF_Menu::ZeigeZeit(const QString& text) {
+    // Repainting the panel at every directory would cost more than the walk.
+    if (Pan_Zeit->text() != text) Pan_Zeit->setText(text);
+}
