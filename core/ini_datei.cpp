@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "datei_ersetzen.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -20,32 +21,18 @@ QString SchreibFehler(const QString& dateiName, const QString& grund) {
     return QStringLiteral("The file %1 cannot be written: %2").arg(dateiName, grund);
 }
 
-class Deskriptor {
-  public:
-    explicit Deskriptor(int fd) : fd_(fd) {}
-    ~Deskriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Deskriptor(const Deskriptor&) = delete;
-    Deskriptor& operator=(const Deskriptor&) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 // The whole file; empty when it does not exist. Only a regular file is read:
 // a FIFO or a device under the settings name would block or never end, so
 // it is refused (O_NONBLOCK keeps the open itself from waiting for a writer).
 QByteArray LiesGanz(const QString& dateiName) {
-    const Deskriptor datei(::open(QFile::encodeName(dateiName).constData(),
-                                  O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (datei.fd() < 0) {
+    const UniqueFd datei(::open(QFile::encodeName(dateiName).constData(),
+                                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!datei.valid()) {
         if (errno == ENOENT) return {};
         throw IniDateiFehler(LeseFehler(dateiName, qt_error_string(errno)));
     }
     struct stat info {};
-    if (::fstat(datei.fd(), &info) != 0) {
+    if (::fstat(datei.get(), &info) != 0) {
         throw IniDateiFehler(LeseFehler(dateiName, qt_error_string(errno)));
     }
     if (!S_ISREG(info.st_mode)) {
@@ -56,7 +43,7 @@ QByteArray LiesGanz(const QString& dateiName) {
     QByteArray bytes;
     char puffer[65536];
     for (;;) {
-        const ssize_t gelesen = ::read(datei.fd(), puffer, sizeof puffer);
+        const ssize_t gelesen = ::read(datei.get(), puffer, sizeof puffer);
         if (gelesen == 0) return bytes;
         if (gelesen < 0) {
             if (errno == EINTR) continue;
