@@ -33,6 +33,14 @@ void ResultListModel::Append(std::string_view nativePath) {
         store_.Append(nativePath);
         return;
     }
+    if (sorted_) {
+        const auto place = static_cast<int>(order_.Place(store_, store_.Count(), nativePath));
+        beginInsertRows({}, place, place);
+        store_.Insert(static_cast<std::size_t>(place), nativePath);
+        ++shownRows_;
+        endInsertRows();
+        return;
+    }
     beginInsertRows({}, shownRows_, shownRows_);
     store_.Append(nativePath);
     ++shownRows_;
@@ -75,7 +83,39 @@ std::size_t ResultListModel::CheckedIndex(int index) const {
 void ResultListModel::ShowHeldBackLines() {
     const int total = Count();
     if (total == shownRows_) return;
+    const int sortedRows = shownRows_;
     beginInsertRows({}, shownRows_, total - 1);
     shownRows_ = total;
     endInsertRows();
+    if (sorted_) {
+        Reorder(order_.Merged(store_, static_cast<std::size_t>(sortedRows),
+                              static_cast<std::size_t>(total)));
+    }
+}
+
+void ResultListModel::SetSorted(bool sorted) {
+    if (sorted == sorted_) return;
+    sorted_ = sorted;
+    // Held-back lines are not rows yet; they are merged in when they are shown.
+    if (sorted_) Reorder(order_.Sorted(store_, static_cast<std::size_t>(shownRows_)));
+}
+
+void ResultListModel::Reorder(const std::vector<std::uint32_t>& order) {
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The selection and the current row are persistent indexes: they move with
+    // their lines, and no selection change is reported.
+    const QModelIndexList persistent = persistentIndexList();
+    if (!persistent.isEmpty()) {
+        std::vector<int> newRow(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) newRow[order[i]] = static_cast<int>(i);
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (const QModelIndex& old : persistent) {
+            const auto row = static_cast<std::size_t>(old.row());
+            moved.append(row < order.size() ? index(newRow[row]) : old);
+        }
+        changePersistentIndexList(persistent, moved);
+    }
+    store_.Permute(order);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -9,8 +9,15 @@
 // every event round would make a long search quadratic in the view). The list
 // operations (Count, Line, NativePath, DeleteLine) see every line, the held-back
 // ones included; only rowCount, what the view sees, leaves them out until then.
+//
+// Sorted mode: while it is on, the lines stay in the order of ResultOrder and
+// every line added goes to its sorted place (held-back lines when update mode
+// ends). Reordering moves the selection with its line and reports a layout
+// change, never a reset, so no selection change is reported. Switching it off
+// keeps the current order; later lines are appended at the end again.
 
 #include "result_lines.h"
+#include "result_sort.h"
 #include "result_store.h"
 
 #include <QAbstractListModel>
@@ -44,12 +51,19 @@ class ResultListModel : public QAbstractListModel, public ResultLines {
     QString Line(int index) const;
     QByteArray NativePath(int index) const;
 
+    bool Sorted() const { return sorted_; }
+    void SetSorted(bool sorted);
+
   private:
     std::size_t CheckedIndex(int index) const;
     void ShowHeldBackLines();
+    // Puts the shown rows in the order `order` (see ResultStore::Permute).
+    void Reorder(const std::vector<std::uint32_t>& order);
 
     ResultStore store_;
     // Lines [0, shownRows_) are rows of the model; the rest are held back.
     int shownRows_ = 0;
     int updateDepth_ = 0;
+    bool sorted_ = false;
+    ResultOrder order_;
 };

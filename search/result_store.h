@@ -17,10 +17,16 @@ class ResultStore {
     std::size_t Count() const { return ends_.size(); }
 
     void Append(std::string_view bytes);
+    // The line becomes line `index`; every line from there moves down by one.
+    void Insert(std::size_t index, std::string_view bytes);
     // Every later line moves up by one.
     void Remove(std::size_t index);
     // Gives the memory back, too.
     void Clear();
+    // Line i becomes the former line order[i]; lines from order.size() on stay
+    // where they are. `order` is a permutation of 0 .. order.size()-1. Needs
+    // the memory of a second copy while it runs, and no more afterwards.
+    void Permute(const std::vector<std::uint32_t>& order);
 
     // Valid until the store changes. `index` < Count().
     std::string_view BytesAt(std::size_t index) const;
