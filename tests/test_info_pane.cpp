@@ -3,6 +3,22 @@
 // are gone, lines of blanks, names that look like markup or are not UTF-8;
 // the heading's and body's formats; times and attribute words.
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
 #include "child_process.h"
 #include "file_attribute.h"
 #include "file_times.h"
@@ -12,24 +28,6 @@
 #include "rich_memo.h"
 #include "text_preview.h"
 #include "u_menu.h"
-
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextEdit>
-
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 
 namespace {
 
@@ -47,10 +45,9 @@ const QStringList kVersionLabels = {
     "Company Name:     ", "FileDescription:  ", "InternalName:     ", "LegalCopyRight:   ",
     "OriginalFileName: ", "ProductName:      ", "ProductVersion:   ", "FileVersion:      ",
     "TradeMark:        ", "Comments:         "};
-const QStringList kVersionKeys = {"CompanyName",      "FileDescription", "InternalName",
-                                  "LegalCopyright",   "OriginalFilename", "ProductName",
-                                  "ProductVersion",   "FileVersion",     "LegalTrademarks",
-                                  "Comments"};
+const QStringList kVersionKeys = {
+    "CompanyName", "FileDescription", "InternalName", "LegalCopyright",  "OriginalFilename",
+    "ProductName", "ProductVersion",  "FileVersion",  "LegalTrademarks", "Comments"};
 
 QStringList VersionLines(bool withValues) {
     QStringList lines;
@@ -66,7 +63,8 @@ QByteArray PeImage() {
     pe_builder::VersionSpec spec;
     spec.translations = {0x04B00409};
     spec.tables = {table};
-    return pe_builder::BuildImage(pe_builder::VersionBlock(spec), pe_builder::Format::Pe32Plus).bytes;
+    return pe_builder::BuildImage(pe_builder::VersionBlock(spec), pe_builder::Format::Pe32Plus)
+        .bytes;
 }
 
 QDateTime Local(int hour, int minute, int second) {
@@ -80,7 +78,7 @@ void SetModified(const QByteArray& path, const QDateTime& moment) {
 }
 
 class PaneFixture {
-public:
+  public:
     PaneFixture() : pane_(&edit_) {
         RichMemo::Configure(&edit_);
         ::setenv("TZ", kZone, 1);
@@ -155,10 +153,35 @@ const PaneCase kCases[] = {
     {"Pdf", "doc.pdf", "%PDF-1.4\n", "doc.pdf", "9 B", "", {"", "Vorschau nicht verfügbar"}},
     {"ElevenOfTwentyLines", "lines.txt", Numbered(20), "lines.txt", "", "", NumberedLines(11)},
     {"EmptyTextFile", "empty.txt", "", "empty.txt", "0 B", "", {}},
-    {"LineEnds", "ends.ini", "a\rb\r\rc\r\nd\ne", "ends.ini", "", "", {"a", "b", "", "c", "d", "e"}},
-    {"CtrlZEndsTheFile", "z.lpr", "l1\nl2\nab\x1A" "cd\nl4\n", "z.lpr", "", "", {"l1", "l2", "ab"}},
-    {"MarkupIsText", "<b>x<i>&amp;.lfm", "<i>y</i> &amp;\n", "<b>x<i>&amp;.lfm", "", "", {"<i>y</i> &amp;"}},
-    {"NotUtf8", "caf\xE9.txt", "Gr\xC3\xB6\xC3\x9F" "e \xFF\n", "caf\uFFFD.txt", "", "",
+    {"LineEnds",
+     "ends.ini",
+     "a\rb\r\rc\r\nd\ne",
+     "ends.ini",
+     "",
+     "",
+     {"a", "b", "", "c", "d", "e"}},
+    {"CtrlZEndsTheFile",
+     "z.lpr",
+     "l1\nl2\nab\x1A"
+     "cd\nl4\n",
+     "z.lpr",
+     "",
+     "",
+     {"l1", "l2", "ab"}},
+    {"MarkupIsText",
+     "<b>x<i>&amp;.lfm",
+     "<i>y</i> &amp;\n",
+     "<b>x<i>&amp;.lfm",
+     "",
+     "",
+     {"<i>y</i> &amp;"}},
+    {"NotUtf8",
+     "caf\xE9.txt",
+     "Gr\xC3\xB6\xC3\x9F"
+     "e \xFF\n",
+     "caf\uFFFD.txt",
+     "",
+     "",
      {"Größe \uFFFD"}},
     {"FileGone", "gone.dat", std::nullopt, "gone.dat", "0 B", "", VersionLines(false)},
 };
@@ -169,7 +192,8 @@ class InfoPaneTest : public ::testing::TestWithParam<PaneCase>, public PaneFixtu
 // midnight (the test runs under the C locale); `mayBeBare` for the birth time,
 // which the file system may not record.
 bool IsTimeLine(const QString& line, const QString& label, bool mayBeBare) {
-    static const QRegularExpression time(QStringLiteral("^\\d{1,2} \\w{3} \\d{4}( \\d\\d:\\d\\d:\\d\\d)?$"));
+    static const QRegularExpression time(
+        QStringLiteral("^\\d{1,2} \\w{3} \\d{4}( \\d\\d:\\d\\d:\\d\\d)?$"));
     if (!line.startsWith(label)) return false;
     const QString value = line.mid(label.size());
     return (mayBeBare && value.isEmpty()) || time.match(value).hasMatch();
@@ -178,7 +202,8 @@ bool IsTimeLine(const QString& line, const QString& label, bool mayBeBare) {
 TEST_P(InfoPaneTest, ShowsEveryLineInOrder) {
     const PaneCase& c = GetParam();
     const QByteArray line = c.content ? Create(c.name, *c.content) : PathOf(c.name);
-    const QString size = c.size.isEmpty() ? TF_Menu::DateiGroesse(double(c.content->size())) : c.size;
+    const QString size =
+        c.size.isEmpty() ? TF_Menu::DateiGroesse(double(c.content->size())) : c.size;
 
     const QStringList lines = Show(line);
     QStringList expected = {c.heading, "", "Pfad:             " + dir_.path() + "/",
@@ -203,8 +228,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, InfoPaneTest, ::testing::ValuesIn(kCases),
 class InfoPaneFixture : public ::testing::Test, public PaneFixture {};
 
 TEST_F(InfoPaneFixture, LineOfBlanksHasNoDirectoryAndNoFile) {
-    const QStringList expected = QStringList{"   ", "", "Pfad:             ",
-                                             "Größe:            0 B", "", "",
+    const QStringList expected = QStringList{"   ",
+                                             "",
+                                             "Pfad:             ",
+                                             "Größe:            0 B",
+                                             "",
+                                             "",
                                              kAttribute + "Error reading attributes of    "}
                                  << VersionLines(false);
     EXPECT_EQ(Show("   "), expected);
@@ -299,10 +328,17 @@ TEST(AttributeWord, LastSetBitInTestOrderWins) {
         std::uint32_t bits;
         const char* word;
     } cases[] = {
-        {0x00, ""},           {0x01, "ReadOnly"},     {0x03, "Hidden"},
-        {0x07, "System File"}, {0x0F, "Disk Label"},   {0x21, "Archive File"},
-        {0x22, "Archive File"}, {0x10, "Directory"},   {0x31, "Directory"},
-        {0x3F, "Directory"},   {0x40, ""},
+        {0x00, ""},
+        {0x01, "ReadOnly"},
+        {0x03, "Hidden"},
+        {0x07, "System File"},
+        {0x0F, "Disk Label"},
+        {0x21, "Archive File"},
+        {0x22, "Archive File"},
+        {0x10, "Directory"},
+        {0x31, "Directory"},
+        {0x3F, "Directory"},
+        {0x40, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(AttributeWord(c.bits), c.word) << c.bits;
 }

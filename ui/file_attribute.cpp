@@ -1,9 +1,9 @@
 #include "file_attribute.h"
 
-#include "platform/file_info.h"
-
 #include <array>
 #include <utility>
+
+#include "platform/file_info.h"
 
 QString AttributeWord(std::uint32_t attributes) {
     static const std::array<std::pair<std::uint32_t, const char*>, 6> kWords{{

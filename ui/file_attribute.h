@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 
 // The bits are tested in the order 0x01, 0x02, 0x04, 0x08, 0x20, 0x10 and each

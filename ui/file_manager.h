@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 
 namespace file_manager {

@@ -2,10 +2,6 @@
 // session bus, called asynchronously; when that fails (no bus, no service,
 // an error reply) the file's folder goes to the default handler.
 
-#include "file_manager.h"
-
-#include "result_line_parts.h"
-
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -13,8 +9,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-
 #include <utility>
+
+#include "file_manager.h"
+#include "result_line_parts.h"
 
 namespace file_manager {
 namespace {
@@ -65,7 +63,8 @@ void ShowItem(const QByteArray& resultLine) {
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{FileUri(path)} << QString();
     // Owned by the application until the reply has come, then freed.

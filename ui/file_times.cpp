@@ -1,12 +1,11 @@
 #include "file_times.h"
 
+#include <QLocale>
+#include <stdexcept>
+
 #include "pane_label.h"
 #include "platform/file_info.h"
 #include "rich_memo.h"
-
-#include <QLocale>
-
-#include <stdexcept>
 
 namespace {
 
@@ -46,7 +45,8 @@ QString FileTimeText(const QDateTime& moment) {
     const QString date = locale.toString(local.date(), locale.dateFormat(QLocale::ShortFormat));
     const QTime time = local.time();
     if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) return date;
-    return date + u' ' + locale.toString(time, WithoutZoneName(locale.timeFormat(QLocale::LongFormat)));
+    return date + u' ' +
+           locale.toString(time, WithoutZoneName(locale.timeFormat(QLocale::LongFormat)));
 }
 
 void ReportFileTimes(RichMemo& pane, const QByteArray& fileName) {

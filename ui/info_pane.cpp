@@ -1,5 +1,8 @@
 #include "info_pane.h"
 
+#include <array>
+#include <initializer_list>
+
 #include "file_attribute.h"
 #include "file_times.h"
 #include "pane_label.h"
@@ -8,9 +11,6 @@
 #include "text_preview.h"
 #include "u_global.h"
 #include "u_menu.h"
-
-#include <array>
-#include <initializer_list>
 
 namespace {
 

@@ -5,7 +5,6 @@
 // fixed-pitch font. The length is checked when compiling.
 
 #include <QString>
-
 #include <cstddef>
 
 template <std::size_t N>

@@ -6,15 +6,15 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-
 #include <algorithm>
 
 namespace {
 
 QFont PaneFont() {
     const QString courier = QStringLiteral("Courier New");
-    QFont font = QFontDatabase::hasFamily(courier) ? QFont(courier)
-                                                    : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = QFontDatabase::hasFamily(courier)
+                     ? QFont(courier)
+                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     font.setPixelSize(13);
@@ -37,7 +37,8 @@ QTextCharFormat ToCharFormat(const TFontParams& params) {
 // a new paragraph at each of these.
 QString OneLine(QString text) {
     for (QChar& c : text) {
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
             c = QChar::ReplacementCharacter;
         }
     }

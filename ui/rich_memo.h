@@ -24,7 +24,7 @@ struct TFontParams {
 };
 
 class RichMemo {
-public:
+  public:
     // `edit` must outlive this object.
     explicit RichMemo(QTextEdit* edit);
 
@@ -47,7 +47,7 @@ public:
     // appended later take the alignment of the last one.
     void SetParaAlignment(int start, int length, Qt::Alignment alignment);
 
-private:
+  private:
     int EndPosition() const;
 
     QTextEdit* edit_;

@@ -1,12 +1,13 @@
 #include "text_preview.h"
 
-#include "platform/unique_fd.h"
-
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ UniqueFd OpenRegularFile(const QByteArray& nativePath) {
     // device may act on it.
     if (::stat(nativePath.constData(), &info) != 0) ThrowForErrno(errno);
     if (!S_ISREG(info.st_mode)) ThrowNotRegular();
-    UniqueFd file(
-        ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    UniqueFd file(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) ThrowForErrno(errno);
     // The entry may have been replaced between the two calls.
     if (::fstat(file.get(), &info) != 0) ThrowForErrno(errno);
@@ -48,7 +48,7 @@ UniqueFd OpenRegularFile(const QByteArray& nativePath) {
 // The file's bytes, fetched in chunks as the lines need them, up to
 // kPreviewMaxBytes; the end of that budget counts as the end of the file.
 class LineSource {
-public:
+  public:
     explicit LineSource(int fd) : fd_(fd) {}
 
     bool AtEnd() {
@@ -71,7 +71,7 @@ public:
         return line;
     }
 
-private:
+  private:
     // The byte at `index` of the file, or -1 past what may be read.
     int Peek(qsizetype index) {
         while (index >= buffer_.size() && !exhausted_) Fill();

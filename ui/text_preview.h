@@ -12,7 +12,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <functional>
 #include <stdexcept>
 
@@ -22,7 +21,7 @@ inline constexpr qint64 kPreviewMaxBytes = 1024 * 1024;
 // The file cannot be opened or read; what() is the text for the user
 // ("File not found" for a missing file), in UTF-8.
 class PreviewError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
