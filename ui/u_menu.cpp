@@ -3,6 +3,7 @@
 #include "directory_edit.h"
 #include "program_logo.h"
 #include "result_list_box.h"
+#include "rich_memo.h"
 #include "toolkit.h"
 #include "u_global.h"
 
@@ -113,8 +114,7 @@ void TF_Menu::BuildControls() {
     Pan_ZeitText->setGeometry(894, 480, 60, 20);
 
     Mem_Vorschau = Named(new QTextEdit(client), "Mem_Vorschau");
-    Mem_Vorschau->setReadOnly(true);
-    Mem_Vorschau->setLineWrapMode(QTextEdit::NoWrap);
+    RichMemo::Configure(Mem_Vorschau);
     Mem_Vorschau->setGeometry(704, 109, 238, 240);
 
     Lbl_Maske = Named(new QLabel(QStringLiteral("Suchmaske"), client), "Lbl_Maske");
