@@ -1,7 +1,24 @@
-// The help and about windows, opened modally from the menu.
+// The help and about windows, opened modally from the menu. Each opening
+// builds the window anew, so it shows the state of that moment, and frees it
+// when it closes; the instance pointer empties itself with the window.
 
+#include "toolkit.h"
+#include "u_hilfe.h"
 #include "u_menu.h"
+#include "u_ueber.h"
 
-void TF_Menu::Men_HilfeClick() {}
+void TF_Menu::Men_HilfeClick() {
+    auto form = CreateForm<TF_Hilfe>();
+    F_Hilfe = form.get();
+    form->ShowModal();
+    form.reset();
+    toolkit::ShowWindow(toolkit::SW_SHOW);
+}
 
-void TF_Menu::Men_UeberClick() {}
+void TF_Menu::Men_UeberClick() {
+    auto form = CreateForm<TF_Ueber>();
+    F_Ueber = form.get();
+    form->ShowModal();
+    form.reset();
+    toolkit::ShowWindow(toolkit::SW_SHOW);
+}

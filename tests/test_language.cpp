@@ -1,0 +1,213 @@
+// The language items of the main window: the stored code, the check marks,
+// the message in the chosen language, and what a failing settings file does.
+// The interface texts keep the language of the start; only the help text,
+// built at each opening, follows the choice at once.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "child_process.h"
+#include "ini_datei.h"
+#include "message_box_catcher.h"
+#include "temporary_working_directory.h"
+#include "toolkit.h"
+#include "u_global.h"
+#include "u_hilfe.h"
+#include "u_menu.h"
+
+namespace {
+
+using test_support::BeispielIni;
+using test_support::TemporaryWorkingDirectory;
+
+const QString kDeutscheMeldung =
+    QStringLiteral("Zur Änderung der Sprache muss\ndas Programm neu gestartet werden!");
+const QString kEnglischeMeldung =
+    QStringLiteral("To change the language,\nthe program must be restarted!");
+
+// The program as started from `ini`, its main window shown and active.
+class LanguageChoice : public testing::Test {
+  protected:
+    void Start(const QByteArray& ini) {
+        cwd_ = std::make_unique<TemporaryWorkingDirectory>(ini);
+        IniLesen();
+        ASSERT_FALSE(IniMissing);
+        menu_ = CreateForm<TF_Menu>();
+        menu_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+    }
+
+    QByteArray Datei() const { return cwd_->Read(QStringLiteral("kelmora.ini")); }
+
+    std::unique_ptr<TemporaryWorkingDirectory> cwd_;
+    std::unique_ptr<TF_Menu> menu_;
+};
+
+struct Choice {
+    const char* startSprache;
+    bool english;  // the item chosen: English, else Deutsch
+};
+
+class LanguageSwitch : public LanguageChoice, public testing::WithParamInterface<Choice> {};
+
+// Choosing the language already in force does everything all the same.
+INSTANTIATE_TEST_SUITE_P(Choices, LanguageSwitch,
+                         testing::Values(Choice{"DEU", true}, Choice{"ENG", false},
+                                         Choice{"DEU", false}, Choice{"ENG", true}));
+
+TEST_P(LanguageSwitch, StoresTheCodeAndSaysSoInTheChosenLanguage) {
+    const Choice& choice = GetParam();
+    Start(BeispielIni("/", "*.*", "3000", choice.startSprache));
+    const QByteArray davor = Datei();
+    const QString ansichtDavor = menu_->Men_Ansicht->title();
+    const QString code = QString::fromLatin1(choice.english ? "ENG" : "DEU");
+    MessageBoxCatcher catcher;
+
+    (choice.english ? menu_->Men_English : menu_->Men_Deutsch)->trigger();
+
+    EXPECT_EQ(Sprache, code);
+    EXPECT_EQ(menu_->Men_English->isChecked(), choice.english);
+    EXPECT_EQ(menu_->Men_Deutsch->isChecked(), !choice.english);
+    // The file is rewritten at once, with only the language line changed.
+    QByteArray erwartet = davor;
+    erwartet.replace("Language=" + QByteArray(choice.startSprache), "Language=" + code.toLatin1());
+    EXPECT_EQ(Datei(), erwartet);
+    EXPECT_EQ(catcher.MessageTexts(),
+              QStringList{choice.english ? kEnglischeMeldung : kDeutscheMeldung});
+    EXPECT_TRUE(catcher.ErrorTexts().isEmpty());
+    // The running interface keeps the texts of its start.
+    EXPECT_EQ(menu_->Men_Ansicht->title(), ansichtDavor);
+    EXPECT_EQ(menu_->Men_Deutsch->text(), QStringLiteral("Deutsch"));
+    EXPECT_EQ(menu_->Men_English->text(), QStringLiteral("English"));
+}
+
+TEST_F(LanguageChoice, HelpFollowsTheNewLanguageUnderTheOldCaptions) {
+    Start(BeispielIni("/", "*.*", "3000", "DEU"));
+    {
+        MessageBoxCatcher catcher;
+        menu_->Men_English->trigger();
+    }
+    QString memo;
+    QString caption;
+    QString button;
+    QTimer::singleShot(0, menu_.get(), [&] {
+        if (!QTest::qWaitFor([] { return F_Hilfe && F_Hilfe->isActiveWindow(); })) {
+            ADD_FAILURE() << "no active help window";
+        }
+        if (!F_Hilfe) return;
+        memo = F_Hilfe->Mem_Hilfe->toPlainText();
+        caption = F_Hilfe->Caption();
+        button = F_Hilfe->Btn_Zurueck->text();
+        F_Hilfe->Close();
+    });
+    menu_->Men_Hilfe->trigger();
+
+    EXPECT_TRUE(memo.startsWith(QStringLiteral("The program allows you to search")));
+    EXPECT_EQ(caption, QStringLiteral("Hilfe"));
+    EXPECT_EQ(button, QStringLiteral("Zurück"));
+    EXPECT_EQ(menu_->Men_Hilfe->text(), QStringLiteral("Hilfe"));
+}
+
+TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
+    QByteArray ini = BeispielIni();
+    ini.replace("[Language]\r\nLanguage=DEU\r\n\r\n", "");
+    Start(ini);
+    ASSERT_EQ(Sprache, QString());
+    // An unknown code leaves both marks as they were.
+    EXPECT_FALSE(menu_->Men_Deutsch->isChecked());
+    EXPECT_FALSE(menu_->Men_English->isChecked());
+    MessageBoxCatcher catcher;
+
+    menu_->Men_English->trigger();
+
+    EXPECT_TRUE(Datei().endsWith("\r\n\r\n[Language]\r\nLanguage=ENG\r\n"));
+    EXPECT_EQ(IniDatei(QStringLiteral("kelmora.ini"))
+                  .ReadString(QStringLiteral("ENG"), QStringLiteral("ID3"), QString()),
+              QStringLiteral("Help"));
+    IniLesen();
+    EXPECT_EQ(Sprache, QStringLiteral("ENG"));
+    EXPECT_EQ(IDText[3], QStringLiteral("Help"));
+}
+
+TEST_F(LanguageChoice, FileRemovedWhileRunningIsCreatedWithTheLanguageOnly) {
+    Start(BeispielIni());
+    ASSERT_TRUE(QFile::remove(QStringLiteral("kelmora.ini")));
+    MessageBoxCatcher catcher;
+
+    menu_->Men_English->trigger();
+
+    EXPECT_EQ(Datei(), QByteArray("[Language]\r\nLanguage=ENG\r\n"));
+    EXPECT_EQ(catcher.MessageTexts(), QStringList{kEnglischeMeldung});
+}
+
+// The code of the first check that failed, 0 when all hold.
+int Check(const std::vector<std::pair<bool, int>>& checks) {
+    for (const auto& [ok, code] : checks) {
+        if (!ok) return code;
+    }
+    return 0;
+}
+
+// A settings file that cannot be read or rewritten ends the handler in the
+// error dialog before the message; the marks and the code keep their new
+// values, and the file is left as it was.
+TEST_F(LanguageChoice, UnreadableFileGoesToTheErrorDialogWithoutMessage) {
+    Start(BeispielIni());
+    ASSERT_TRUE(QFile::remove(QStringLiteral("kelmora.ini")));
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("kelmora.ini")));
+    MessageBoxCatcher catcher;
+
+    menu_->Men_English->trigger();
+
+    EXPECT_TRUE(catcher.MessageTexts().isEmpty());
+    ASSERT_EQ(catcher.ErrorTexts().size(), 1);
+    EXPECT_TRUE(catcher.ErrorTexts()[0].contains(QStringLiteral("kelmora.ini")));
+    EXPECT_EQ(Sprache, QStringLiteral("ENG"));
+    EXPECT_TRUE(menu_->Men_English->isChecked());
+    EXPECT_FALSE(menu_->Men_Deutsch->isChecked());
+    EXPECT_TRUE(QFileInfo(QStringLiteral("kelmora.ini")).isDir());
+}
+
+TEST_F(LanguageChoice, UnwritableFileGoesToTheErrorDialogWithoutMessage) {
+    Start(BeispielIni());
+    const QByteArray davor = Datei();
+    // Readable for everyone, but nobody else may create the rewritten file
+    // beside it; the child drops root's rights so that this holds in CI too.
+    const QByteArray dir = QFile::encodeName(cwd_->Path());
+    ASSERT_EQ(::chmod(dir.constData(), 0555), 0);
+    ASSERT_EQ(
+        ::chmod(QFile::encodeName(cwd_->FilePath(QStringLiteral("kelmora.ini"))).constData(), 0444),
+        0);
+
+    const int code = test_support::RunInChild(
+        [this] {
+            MessageBoxCatcher catcher;
+            menu_->Men_English->trigger();
+            return Check(
+                {{catcher.MessageTexts().isEmpty(), 10},
+                 {catcher.ErrorTexts().size() == 1, 11},
+                 {catcher.ErrorTexts().value(0).contains(QStringLiteral("kelmora.ini")), 12},
+                 {Sprache == QStringLiteral("ENG"), 13},
+                 {menu_->Men_English->isChecked(), 14},
+                 {!menu_->Men_Deutsch->isChecked(), 15}});
+        },
+        /*asNobody=*/true);
+    ::chmod(dir.constData(), 0755);
+
+    EXPECT_EQ(code, 0) << "10: a message was shown, 11/12: no error dialog naming the file, "
+                          "13-15: code or marks not kept";
+    EXPECT_EQ(Datei(), davor);
+}
+
+}  // namespace
