@@ -103,7 +103,7 @@ void Build(const fs::path& root, const BenchTreeShape& shape) {
             random.Below(static_cast<std::uint32_t>(shape.txtOneIn)) == 0
                 ? random.TxtInSomeCase()
                 : kOtherExtensions[random.Below(std::size(kOtherExtensions))];
-        if (!extension.empty()) name += "." + extension;
+        if (!extension.empty()) name.append(".").append(extension);
         WriteFile(dir + "/" + name, random.Below(1024));
     }
 

@@ -65,6 +65,7 @@ void RunFind(const std::string& tree, const char* mask, int outputFd) {
     std::vector<std::string> args{"find",  tree, "-iname",  mask,     "!",
                                   "-type", "d",  "-printf", "%s %p\n"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t child = 0;

@@ -20,7 +20,7 @@ namespace {
 
 // One read takes the whole listing of any directory of ordinary size, so a
 // directory costs open, two reads (the second reports the end) and close.
-constexpr std::size_t kListingBufferBytes = 256 * 1024;
+constexpr std::size_t kListingBufferBytes = std::size_t{256} * 1024;
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
