@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 #include "child_process.h"
 #include "file_attribute.h"
@@ -85,12 +86,20 @@ class PaneFixture {
         ::tzset();
     }
 
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    ~PaneFixture() {
+        for (const QByteArray& path : created_) ::unlink(path.constData());
+    }
+    PaneFixture(const PaneFixture&) = delete;
+    PaneFixture& operator=(const PaneFixture&) = delete;
+
     QByteArray PathOf(const QByteArray& name) const {
         return QFile::encodeName(dir_.path()) + '/' + name;
     }
 
     QByteArray Create(const QByteArray& name, const QByteArray& content) {
         const QByteArray path = PathOf(name);
+        created_.push_back(path);
         // Written through the bytes: QFile cannot name a file that is not UTF-8.
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         EXPECT_GE(fd, 0) << path.constData();
@@ -114,6 +123,7 @@ class PaneFixture {
     }
 
     QTemporaryDir dir_;
+    std::vector<QByteArray> created_;
     QTextEdit edit_;
     RichMemo pane_;
 };

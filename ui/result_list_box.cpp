@@ -68,7 +68,9 @@ void ResultListBox::SetItemIndex(int index) {
     setCurrentIndex(model_->index(index));
 }
 
-void ResultListBox::SetSorted(bool sorted) { sorted_ = sorted; }
+bool ResultListBox::Sorted() const { return model_->Sorted(); }
+
+void ResultListBox::SetSorted(bool sorted) { model_->SetSorted(sorted); }
 
 int ResultListBox::ScrollWidth() const { return delegate_->width; }
 

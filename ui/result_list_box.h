@@ -32,7 +32,9 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
-    bool Sorted() const { return sorted_; }
+    // While sorted, every line stays at its place in the collation order;
+    // switching it off keeps the current order (see ResultListModel).
+    bool Sorted() const;
     void SetSorted(bool sorted);
 
     // The width, in pixels, the view scrolls over horizontally.
@@ -53,5 +55,4 @@ Q_SIGNALS:
 private:
     ResultListModel* model_;
     ScrollWidthDelegate* delegate_;
-    bool sorted_ = false;
 };

@@ -1,0 +1,307 @@
+// The actions on the results list in the real window: a double click asks the
+// desktop's file manager (a fake org.freedesktop.FileManager1 on a private
+// session bus that this test starts) for the file, or opens its folder when no
+// file manager answers; Datei-Info hides and shows the pane; Sortieren sorts
+// the results of several searches and keeps a running search's lines sorted.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "directory_edit.h"
+#include "file_manager.h"
+#include "result_lines.h"
+#include "result_list_box.h"
+#include "temporary_working_directory.h"
+#include "u_global.h"
+#include "u_menu.h"
+
+void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
+namespace {
+
+using test_support::BeispielIni;
+using test_support::TemporaryWorkingDirectory;
+
+const QString kService = QStringLiteral("org.freedesktop.FileManager1");
+const QString kObjectPath = QStringLiteral("/org/freedesktop/FileManager1");
+
+// A session bus of the test's own, with no service files, so nothing on the
+// machine can be started by a call.
+class PrivateSessionBus {
+  public:
+    PrivateSessionBus() {
+        const QString config = dir_.filePath(QStringLiteral("session.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) return;
+        file.write(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:dir=" +
+            QFile::encodeName(dir_.path()) +
+            "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+            "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+            "<allow own=\"*\"/></policy></busconfig>\n");
+        file.close();
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"),
+                       QStringLiteral("--nofork")});
+        if (!daemon_.waitForStarted(10000)) return;
+        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(10000)) {
+        }
+        address_ = QString::fromUtf8(daemon_.readLine().trimmed());
+    }
+    ~PrivateSessionBus() {
+        daemon_.kill();
+        daemon_.waitForFinished();
+    }
+
+    QString Address() const { return address_; }
+
+  private:
+    QTemporaryDir dir_;
+    QProcess daemon_;
+    QString address_;
+};
+
+// Stands in for the desktop's file manager and records what it was asked.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+  public:
+    QList<QStringList> calls;
+    QStringList startupIds;
+
+  public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString& startupId) {
+        calls << uris;
+        startupIds << startupId;
+    }
+};
+
+PrivateSessionBus* bus = nullptr;
+
+class ListActions : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        bus = new PrivateSessionBus;
+        // Read once, when the program first asks for the session bus.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().toUtf8());
+    }
+    static void TearDownTestSuite() {
+        delete bus;
+        bus = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(bus->Address().isEmpty()) << "dbus-daemon did not start";
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+        previousOpener_ =
+            file_manager::SetFolderOpener([this](const QUrl& folder) { openedFolders_ << folder; });
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("one/Beta.txt"), "b"));
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("one/alpha.txt"), "a"));
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("two/Gamma.txt"), "g"));
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("two/sub/ALPHA2.txt"), "A"));
+        IniLesen();
+        ASSERT_FALSE(IniMissing);
+        DateiInfo = true;
+        form_ = CreateForm<TF_Menu>();
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    }
+
+    void TearDown() override {
+        // QTemporaryDir cannot remove a name that is not UTF-8.
+        for (const QByteArray& path : created_) ::unlink(path.constData());
+        form_.reset();
+        file_manager::SetFolderOpener(previousOpener_);
+    }
+
+    ResultListBox& List() const { return *form_->LB_Ergebnisse; }
+
+    QStringList Lines() const {
+        QStringList lines;
+        for (int i = 0; i < List().Count(); ++i) lines << List().Line(i);
+        return lines;
+    }
+
+    // Creates the file (QFile cannot name one that is not UTF-8) and lists it.
+    void AppendNative(const QByteArray& path) {
+        ::mkdir(path.left(path.lastIndexOf('/')).constData(), 0755);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        created_ << path;
+        List().Lines().Append(std::string_view(path.constData(), std::size_t(path.size())));
+    }
+
+    void DoubleClick(int row) {
+        const QRect rect = List().visualRect(List().model()->index(row, 0));
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    void Search(const QString& directory) {
+        form_->DirEdit->SetText(directory);
+        form_->Edt_Maske->setText(QStringLiteral("*.txt"));
+        form_->Edt_MaskeEditingDone();
+        QTest::mouseClick(form_->Btn_Start, Qt::LeftButton);
+    }
+
+    QString PaneHeading() const { return form_->Mem_Vorschau->document()->begin().text(); }
+
+    TemporaryWorkingDirectory cwd_{BeispielIni("", "")};
+    std::unique_ptr<TF_Menu> form_;
+    QList<QByteArray> created_;
+    QList<QUrl> openedFolders_;
+    file_manager::FolderOpener previousOpener_;
+};
+
+// Bytes that are not UTF-8, a blank and a percent sign must reach the file
+// manager as they are on disk.
+const QByteArray kOddName = "caf\xE9 50%.txt";
+
+TEST_F(ListActions, DoubleClickShowsTheFileInTheFileManager) {
+    FakeFileManager fake;
+    QDBusConnection service = QDBusConnection::connectToBus(bus->Address(), "file-manager");
+    ASSERT_TRUE(service.registerObject(kObjectPath, &fake, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(kService));
+
+    const QByteArray dir = QFile::encodeName(cwd_.Path());
+    AppendNative(dir + '/' + kOddName);
+    List().Add(QStringLiteral(" "));
+
+    DoubleClick(0);
+    ASSERT_TRUE(QTest::qWaitFor([&fake] { return !fake.calls.isEmpty(); }, 10000));
+    EXPECT_EQ(fake.calls.at(0),
+              QStringList("file://" + QString::fromLatin1(dir) + "/caf%E9%2050%25.txt"));
+    EXPECT_EQ(fake.startupIds.at(0), QString());
+    // The first click selected the line, and the pane shows it.
+    EXPECT_EQ(PaneHeading(), QString::fromUtf8("caf\xEF\xBF\xBD 50%.txt"));
+
+    // A line of blanks has no directory: nothing is asked for or opened.
+    DoubleClick(1);
+    QTest::qWait(300);
+    EXPECT_EQ(fake.calls.size(), 1);
+    EXPECT_TRUE(openedFolders_.isEmpty());
+
+    service.unregisterService(kService);
+    service.unregisterObject(kObjectPath);
+    QDBusConnection::disconnectFromBus("file-manager");
+}
+
+TEST_F(ListActions, WithoutFileManagerTheFolderIsOpened) {
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kService).value());
+    const QByteArray dir = QFile::encodeName(cwd_.Path());
+    AppendNative(dir + "/sub dir/" + kOddName);
+    List().Add(QStringLiteral(" "));
+
+    DoubleClick(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !openedFolders_.isEmpty(); }, 10000));
+    ASSERT_EQ(openedFolders_.size(), 1);
+    EXPECT_EQ(openedFolders_.at(0).toEncoded(), "file://" + dir + "/sub%20dir/");
+}
+
+TEST_F(ListActions, DoubleClickInAListOfOneLineDoesNothing) {
+    List().Add(QStringLiteral(" "));
+    DoubleClick(0);
+    form_->LB_ErgebnisseDblClick();
+    QTest::qWait(300);
+    EXPECT_TRUE(openedFolders_.isEmpty());
+}
+
+TEST_F(ListActions, DateiInfoTwiceAtWidth950) {
+    ASSERT_EQ(form_->Width(), 950);
+    const QRect list = List().geometry();
+    const QRect pane = form_->Mem_Vorschau->geometry();
+
+    form_->Men_DateiInfo->trigger();
+    EXPECT_EQ(List().width(), 940);
+    EXPECT_FALSE(form_->Mem_Vorschau->isVisible());
+    EXPECT_FALSE(form_->Men_DateiInfo->isChecked());
+    EXPECT_FALSE(DateiInfo);
+
+    form_->Men_DateiInfo->trigger();
+    EXPECT_EQ(List().width(), 694);  // 0.73 x 950 = 693.5, a half to the even neighbour
+    EXPECT_TRUE(form_->Mem_Vorschau->isVisible());
+    EXPECT_TRUE(form_->Men_DateiInfo->isChecked());
+    EXPECT_TRUE(DateiInfo);
+    EXPECT_EQ(List().geometry(), list);
+    EXPECT_EQ(form_->Mem_Vorschau->geometry(), pane);
+}
+
+TEST_F(ListActions, SortingTwoSearchesPutsBlanksFirstAndKeepsThePane) {
+    Search(cwd_.FilePath("one"));
+    Search(cwd_.FilePath("two"));
+    const QString p = cwd_.Path();
+    // Each search lists in the file system's order, followed by its separator.
+    ASSERT_EQ(Lines().size(), 6);
+    EXPECT_EQ(Lines().at(2), " ");
+    EXPECT_EQ(Lines().at(5), " ");
+    List().SetItemIndex(int(Lines().indexOf(p + "/two/Gamma.txt")));
+    ASSERT_EQ(PaneHeading(), "Gamma.txt");
+    QSignalSpy selectionChanges(&List(), &ResultListBox::SelectionChange);
+
+    form_->Men_Sort->trigger();
+
+    EXPECT_EQ(Lines(), QStringList({" ", " ", p + "/one/alpha.txt", p + "/one/Beta.txt",
+                                    p + "/two/Gamma.txt", p + "/two/sub/ALPHA2.txt"}));
+    EXPECT_TRUE(form_->Men_Sort->isChecked());
+    EXPECT_TRUE(List().Sorted());
+    EXPECT_EQ(selectionChanges.count(), 0);
+    EXPECT_EQ(List().ItemIndex(), 4);  // the selection went with its line
+    EXPECT_EQ(PaneHeading(), "Gamma.txt");
+
+    // Sorting again changes nothing.
+    form_->Men_Sort->trigger();
+    EXPECT_TRUE(form_->Men_Sort->isChecked());
+    EXPECT_EQ(Lines().at(2), p + "/one/alpha.txt");
+}
+
+// Sortieren clicked while a search runs: the lines found from then on, and
+// its separator line, go to their sorted places.
+TEST_F(ListActions, SearchAppendingWhileSorted) {
+    Search(cwd_.FilePath("two"));
+    QTimer click;
+    click.setInterval(0);
+    QObject::connect(&click, &QTimer::timeout, &click, [this, &click] {
+        if (!form_->SucheLaeuft()) return;
+        form_->Men_Sort->trigger();
+        click.stop();
+    });
+    click.start();
+    Search(cwd_.FilePath("one"));
+    ASSERT_FALSE(click.isActive());
+
+    const QString p = cwd_.Path();
+    EXPECT_EQ(Lines(), QStringList({" ", " ", p + "/one/alpha.txt", p + "/one/Beta.txt",
+                                    p + "/two/Gamma.txt", p + "/two/sub/ALPHA2.txt"}));
+
+    // The next search switches sorting off and appends at the end again.
+    Search(cwd_.FilePath("one"));
+    EXPECT_FALSE(List().Sorted());
+    QStringList appended = Lines().mid(6);
+    EXPECT_EQ(appended.takeLast(), " ");
+    appended.sort();
+    EXPECT_EQ(appended, QStringList({p + "/one/Beta.txt", p + "/one/alpha.txt"}));
+}
+
+}  // namespace
+
+#include "test_list_actions.moc"
