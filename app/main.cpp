@@ -1,12 +1,27 @@
-// The program's entry. Until the windows exist it only loads the settings.
+// The program's entry: load the settings, then run the splash window, which
+// runs the main window. Without a settings file only its message is shown.
 
+#include "kelmora_application.h"
+#include "program_logo.h"
 #include "u_global.h"
-
-#include <QApplication>
+#include "u_start.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelmora"));
+    KelmoraApplication app(argc, argv);
+    KelmoraApplication::setApplicationDisplayName(QStringLiteral("Kelmora"));
+    KelmoraApplication::setWindowIcon(ProgrammIcon());
+    // The program ends when the splash window closes, not when the main
+    // window (the last one shown) does.
+    KelmoraApplication::setQuitOnLastWindowClosed(false);
+
     IniLesen();
-    return 0;
+    if (IniMissing) return 0;
+    if (IniFehler) return kIniFehlerExitCode;
+
+    const auto start = CreateForm<TF_Start>();
+    F_Start = start.get();
+    start->Zeigen();
+    const int exitCode = KelmoraApplication::exec();
+    F_Start = nullptr;
+    return exitCode;
 }

@@ -1,0 +1,142 @@
+// The start sequence: the real program in a temporary working directory, with
+// a plugin standing in for the user (tests/window_driver), and the splash
+// window's own layout in-process.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QTimer>
+
+#include "temporary_working_directory.h"
+#include "toolkit.h"
+#include "u_global.h"
+#include "u_start.h"
+
+namespace {
+
+using test_support::BeispielIni;
+using test_support::TemporaryWorkingDirectory;
+
+struct ProgramRun {
+    int exitCode = -1;
+    bool normalExit = false;
+    QStringList lines;  // what the stand-in user saw, in order
+};
+
+ProgramRun RunKelmora(const QString& workingDirectory,
+                      const QString& closeBy = QStringLiteral("menu")) {
+    QProcess process;
+    process.setProgram(QStringLiteral(KELMORA_BINARY));
+    process.setWorkingDirectory(workingDirectory);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(KELMORA_DRIVER_PLUGIN_PATH));
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("kelmorawindowdriver"));
+    env.insert(QStringLiteral("KELMORA_DRIVER_CLOSE"), closeBy);
+    process.setProcessEnvironment(env);
+    process.start();
+    ProgramRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.normalExit = process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.lines = QString::fromUtf8(process.readAllStandardOutput())
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return run;
+}
+
+TEST(ProgramStart, SplashThenMainWindowThenTheEndWithCodeZero) {
+    for (const QString& closeBy : {QStringLiteral("menu"), QStringLiteral("frame")}) {
+        TemporaryWorkingDirectory cwd(BeispielIni("/", "*.*", "100"));
+        const ProgramRun run = RunKelmora(cwd.Path(), closeBy);
+        EXPECT_TRUE(run.normalExit) << closeBy.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << closeBy.toStdString();
+        EXPECT_EQ(run.lines, QStringList({"splash 650x350 Kelmora", "main 950x500"}))
+            << run.lines.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST(ProgramStart, NoDisplayTimeOpensTheMainWindowWithoutTheSplash) {
+    for (const char* sc : {"0", "-5"}) {
+        TemporaryWorkingDirectory cwd(BeispielIni("/", "*.*", sc));
+        const ProgramRun run = RunKelmora(cwd.Path());
+        EXPECT_EQ(run.exitCode, 0) << sc;
+        EXPECT_EQ(run.lines, QStringList({"main 950x500"}))
+            << run.lines.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST(ProgramStart, WithoutSettingsFileOnlyTheMessageAndCodeZero) {
+    TemporaryWorkingDirectory cwd;
+    const ProgramRun run = RunKelmora(cwd.Path());
+    EXPECT_TRUE(run.normalExit);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList({"message The file: kelmora.ini is missing!\\n\\n"
+                                      "Click to terminate the program."}))
+        << run.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QDir(cwd.Path()).isEmpty()) << "a file was created";
+}
+
+class SplashWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        ProgTitel = QStringLiteral("Kelmora");
+        ProgCopyright = QStringLiteral("© Kelmora developers");
+        ProgVersion = QStringLiteral("1.0.0 Build 27 / 64-Bit");
+        SplashZeit = 3000;
+        ScreenWidth = 1366;
+        ScreenHeight = 768;
+    }
+};
+
+TEST_F(SplashWindow, CentredWithHalvesToEven) {
+    struct Case {
+        int screenWidth;
+        int screenHeight;
+        QPoint position;
+    };
+    // 715 / 2 = 357.5 and 717 / 2 = 358.5 both go to the even 358.
+    for (const Case c : {Case{1366, 768, {358, 209}}, Case{1365, 768, {358, 209}},
+                         Case{1367, 769, {358, 210}}, Case{600, 300, {-25, -25}}}) {
+        ScreenWidth = c.screenWidth;
+        ScreenHeight = c.screenHeight;
+        const auto form = CreateForm<TF_Start>();
+        EXPECT_EQ(QPoint(form->Left(), form->Top()), c.position) << c.screenWidth;
+        EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(650, 350));
+    }
+}
+
+TEST_F(SplashWindow, LabelsLogoAndTimerAsDesigned) {
+    SplashZeit = 1234;
+    const auto form = CreateForm<TF_Start>();
+    EXPECT_EQ(form->Caption(), "Kelmora");
+    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(255, 255, 153));
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::Tool));
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+
+    EXPECT_EQ(form->Lbl_Titel->geometry(), QRect(0, 0, 650, 90));
+    EXPECT_EQ(form->Lbl_Titel->text(), "Kelmora");
+    EXPECT_EQ(form->Lbl_Titel->font().pixelSize(), 85);
+    EXPECT_EQ(form->Lbl_CopyRight->geometry(), QRect(0, 120, 650, 25));
+    EXPECT_EQ(form->Lbl_CopyRight->text(), "© Kelmora developers");
+    EXPECT_EQ(form->Lbl_CopyRight->font().pixelSize(), 16);
+    EXPECT_EQ(form->Lbl_Version->geometry(), QRect(0, 145, 650, 25));
+    EXPECT_EQ(form->Lbl_Version->text(), "Version: 1.0.0 Build 27 / 64-Bit");
+    EXPECT_EQ(form->Lbl_Version->font().pixelSize(), 13);
+    EXPECT_EQ(form->Lbl_Version->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+
+    EXPECT_EQ(form->Img_Logo->geometry(), QRect(280, 200, 96, 96));
+    ASSERT_FALSE(form->Img_Logo->pixmap().isNull());
+    EXPECT_EQ(form->Img_Logo->pixmap().size(), QSize(96, 95));
+    EXPECT_TRUE(form->Img_Logo->hasScaledContents());
+
+    EXPECT_EQ(form->Timer1->interval(), 1234);
+    EXPECT_TRUE(form->Timer1->isActive());
+}
+
+}  // namespace

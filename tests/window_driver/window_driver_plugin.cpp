@@ -1,0 +1,87 @@
+// A Qt generic plugin that the start test loads into the real kelmora program
+// (QT_PLUGIN_PATH + QT_QPA_GENERIC_PLUGINS=kelmorawindowdriver), so the
+// program runs unchanged while a stand-in user watches its windows:
+//
+//   splash <width>x<height> <title>   the splash window became visible
+//   main <width>x<height>             the main window became visible
+//   message <text>                    a message box, dismissed with OK
+//
+// one line each on standard output. The main window is then closed the way
+// KELMORA_DRIVER_CLOSE says: "menu" (Datei, Ende) or "frame" (close button).
+
+#include <QAction>
+#include <QApplication>
+#include <QGenericPlugin>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+void Report(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// The client area: a window's menu bar sits above it.
+QString Size(const QWidget* window) {
+    const auto* menuBar = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    const int height = window->height() - (menuBar ? menuBar->height() : 0);
+    return QStringLiteral("%1x%2").arg(window->width()).arg(height);
+}
+
+class WindowDriver : public QObject {
+  public:
+    WindowDriver() {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, &WindowDriver::Look);
+        timer_.start();
+    }
+
+  private:
+    void Look() {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            if (!window->isVisible() || seen_.contains(window)) continue;
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                seen_.insert(window);
+                Report(QStringLiteral("message ") +
+                       box->text().replace(QLatin1Char('\n'), QLatin1String("\\n")));
+                QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
+            } else if (window->objectName() == QLatin1String("F_Start")) {
+                seen_.insert(window);
+                Report(QStringLiteral("splash %1 %2").arg(Size(window), window->windowTitle()));
+            } else if (window->objectName() == QLatin1String("F_Menu")) {
+                seen_.insert(window);
+                Report(QStringLiteral("main %1").arg(Size(window)));
+                QTimer::singleShot(0, window, [window] { Close(window); });
+            }
+        }
+    }
+
+    static void Close(QWidget* window) {
+        if (qEnvironmentVariable("KELMORA_DRIVER_CLOSE") == QLatin1String("frame")) {
+            window->close();
+        } else if (auto* ende = window->findChild<QAction*>(QStringLiteral("Men_Ende"))) {
+            ende->trigger();
+        }
+    }
+
+    QTimer timer_;
+    QSet<QWidget*> seen_;
+};
+
+}  // namespace
+
+class WindowDriverPlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "window_driver.json")
+  public:
+    QObject* create(const QString&, const QString&) override { return new WindowDriver; }
+};
+
+#include "window_driver_plugin.moc"
