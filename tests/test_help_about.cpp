@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -106,9 +107,14 @@ TEST_P(HelpText, FollowsTheLanguageCode) {
     }
 }
 
-TEST_F(Started, HelpMemoIsReadOnlyWrappedWithoutScrollBars) {
+TEST_F(Started, HelpMemoIsReadOnlyWrappedWithoutScrollBarsAndShowsTheStart) {
     Start(QSize(1366, 768));
     const auto form = CreateForm<TF_Hilfe>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // Appending scrolls to the end; a wrapped text taller than the memo must
+    // still open at its first line.
+    EXPECT_EQ(form->Mem_Hilfe->cursorForPosition(QPoint(1, 1)).blockNumber(), 0);
     const QPlainTextEdit& memo = *form->Mem_Hilfe;
     EXPECT_TRUE(memo.isReadOnly());
     EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -191,11 +197,14 @@ TEST_F(Started, AboutWindowShowsTheProgramTextsInBlueOnPaleYellow) {
     EXPECT_EQ(form->Lbl_Lizenz->text(), QStringLiteral("Lizenz"));
     EXPECT_EQ(form->Btn_Zurueck->text(), QStringLiteral("Zurück"));
     EXPECT_EQ(form->Caption(), QStringLiteral("Über"));
-    // The addresses are placeholders under a reserved domain.
-    EXPECT_TRUE(form->Lbl_Web->text().startsWith(QStringLiteral("https://")));
-    EXPECT_TRUE(form->Lbl_Web->text().contains(QStringLiteral(".example.org/")));
-    EXPECT_TRUE(form->Lbl_Contact->text().endsWith(QStringLiteral(".example.org")));
-    EXPECT_TRUE(form->Lbl_Contact->text().contains(QLatin1Char('@')));
+    // The addresses are placeholders under the domain reserved for examples,
+    // each whole within its label.
+    EXPECT_TRUE(form->Lbl_Web->text().startsWith(QStringLiteral("https://example.org/")));
+    EXPECT_TRUE(form->Lbl_Contact->text().endsWith(QStringLiteral("@example.org")));
+    for (const QLabel* address : {form->Lbl_Web, form->Lbl_Contact}) {
+        EXPECT_LE(address->fontMetrics().horizontalAdvance(address->text()), address->width())
+            << address->text().toStdString();
+    }
 
     EXPECT_EQ(form->palette().color(QPalette::Window), QColor(255, 255, 153));
     struct LabelLook {

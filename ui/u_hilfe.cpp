@@ -98,6 +98,8 @@ void TF_Hilfe::HilfeText() {
         return;
     }
     for (const char* line : *lines) Mem_Hilfe->appendPlainText(QString::fromUtf8(line));
+    // Appending leaves the view at the end; the text is read from its start.
+    Mem_Hilfe->moveCursor(QTextCursor::Start);
 }
 
 void TF_Hilfe::FormActivate() {

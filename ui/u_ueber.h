@@ -31,10 +31,12 @@ class TF_Ueber : public TForm {
     QPushButton* Btn_Zurueck;
 };
 
-// The built-in addresses. Placeholders that lead nowhere; the labels show them
-// as plain text, so a click on them does nothing.
-inline constexpr char kDownloadAdresse[] = "https://kelmora.example.org/download";
-inline constexpr char kKontaktAdresse[] = "kontakt@kelmora.example.org";
+// The built-in addresses: placeholders under a domain reserved for examples,
+// so they lead nowhere. The labels show them as plain text, so a click on
+// them does nothing. The contact address is short enough for its 150-pixel
+// label.
+inline constexpr char kDownloadAdresse[] = "https://example.org/kelmora/download";
+inline constexpr char kKontaktAdresse[] = "mail@example.org";
 
 // The open about window; empty while none is open. It does not own the
 // window: the opener does, and the pointer empties itself when the window is
