@@ -1,13 +1,12 @@
 // The size text: each unit computed from the previous unit's rounded value,
 // halves to even, at most two decimals, the locale's decimal separator.
 
-#include "u_menu.h"
-
 #include <gtest/gtest.h>
 
 #include <QLocale>
-
 #include <cmath>
+
+#include "u_menu.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ struct Groesse {
 };
 
 class DateiGroesseTable : public testing::TestWithParam<Groesse> {
-protected:
+  protected:
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 };
 
@@ -38,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // 1.375 KB: the half goes up to the even 1.38.
                     Groesse{1408, "1.38 KB", "1,38 KB"},
                     // 1000 KB: no group separator in either locale.
-                    Groesse{1024000, "1000 KB", "1000 KB"},
-                    Groesse{1610612736, "1.5 GB", "1,5 GB"}, Groesse{std::ldexp(1.0, 40), "1 TB", "1 TB"},
+                    Groesse{1024000, "1000 KB", "1000 KB"}, Groesse{1610612736, "1.5 GB", "1,5 GB"},
+                    Groesse{std::ldexp(1.0, 40), "1 TB", "1 TB"},
                     Groesse{std::ldexp(1.0, 50), "1024 TB", "1024 TB"},
                     Groesse{std::ldexp(1.0, 51), "2048 TB", "2048 TB"},
                     Groesse{9223372036854775807.0, "8388608 TB", "8388608 TB"}));

@@ -1,13 +1,5 @@
 // The main window's controls, texts, layout and activation.
 
-#include "directory_edit.h"
-#include "message_box_catcher.h"
-#include "result_list_box.h"
-#include "temporary_working_directory.h"
-#include "toolkit.h"
-#include "u_global.h"
-#include "u_menu.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -25,8 +17,15 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
-
 #include <memory>
+
+#include "directory_edit.h"
+#include "message_box_catcher.h"
+#include "result_list_box.h"
+#include "temporary_working_directory.h"
+#include "toolkit.h"
+#include "u_global.h"
+#include "u_menu.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ using test_support::BeispielIni;
 using test_support::TemporaryWorkingDirectory;
 
 class MainWindow : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         toolkit::SetScreenSizeOverride(QSize(1366, 1081));
         IniLesen();
@@ -68,35 +67,34 @@ class MainWindowLayout : public MainWindow, public testing::WithParamInterface<L
 
 // 950 and 1050 put both rounded widths on a half: 693.5 and 237.5 go up to
 // the even neighbour, 766.5 and 262.5 go down to it.
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, MainWindowLayout,
-    testing::Values(Layout{950,
-                           500,
-                           {{"Pan_ZahlSize", {0, 480, 242, 20}},
-                            {"Pan_ZeitText", {890, 480, 60, 20}},
-                            {"Pan_Zeit", {836, 480, 55, 20}},
-                            {"Btn_Start", {5, 8, 75, 25}},
-                            {"ChkB_Rekursiv", {93, 8, 150, 25}},
-                            {"Btn_Stop", {5, 43, 75, 25}},
-                            {"Btn_ListeDel", {93, 43, 75, 25}},
-                            {"DirEdit", {188, 43, 400, 25}},
-                            {"Edt_Maske", {215, 76, 373, 25}},
-                            {"Lbl_Maske", {140, 76, 70, 25}},
-                            {"LB_Ergebnisse", {5, 109, 694, 363}},
-                            {"Mem_Vorschau", {704, 109, 238, 363}}}},
-                    Layout{1200,
-                           700,
-                           {{"Pan_ZahlSize", {0, 680, 242, 20}},
-                            {"Pan_ZeitText", {1140, 680, 60, 20}},
-                            {"Pan_Zeit", {1086, 680, 55, 20}},
-                            {"DirEdit", {188, 43, 400, 25}},
-                            {"LB_Ergebnisse", {5, 109, 876, 563}},
-                            {"Mem_Vorschau", {886, 109, 300, 563}}}},
-                    Layout{1050,
-                           600,
-                           {{"Pan_ZahlSize", {0, 580, 242, 20}},
-                            {"LB_Ergebnisse", {5, 109, 766, 463}},
-                            {"Mem_Vorschau", {776, 109, 262, 463}}}}));
+INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowLayout,
+                         testing::Values(Layout{950,
+                                                500,
+                                                {{"Pan_ZahlSize", {0, 480, 242, 20}},
+                                                 {"Pan_ZeitText", {890, 480, 60, 20}},
+                                                 {"Pan_Zeit", {836, 480, 55, 20}},
+                                                 {"Btn_Start", {5, 8, 75, 25}},
+                                                 {"ChkB_Rekursiv", {93, 8, 150, 25}},
+                                                 {"Btn_Stop", {5, 43, 75, 25}},
+                                                 {"Btn_ListeDel", {93, 43, 75, 25}},
+                                                 {"DirEdit", {188, 43, 400, 25}},
+                                                 {"Edt_Maske", {215, 76, 373, 25}},
+                                                 {"Lbl_Maske", {140, 76, 70, 25}},
+                                                 {"LB_Ergebnisse", {5, 109, 694, 363}},
+                                                 {"Mem_Vorschau", {704, 109, 238, 363}}}},
+                                         Layout{1200,
+                                                700,
+                                                {{"Pan_ZahlSize", {0, 680, 242, 20}},
+                                                 {"Pan_ZeitText", {1140, 680, 60, 20}},
+                                                 {"Pan_Zeit", {1086, 680, 55, 20}},
+                                                 {"DirEdit", {188, 43, 400, 25}},
+                                                 {"LB_Ergebnisse", {5, 109, 876, 563}},
+                                                 {"Mem_Vorschau", {886, 109, 300, 563}}}},
+                                         Layout{1050,
+                                                600,
+                                                {{"Pan_ZahlSize", {0, 580, 242, 20}},
+                                                 {"LB_Ergebnisse", {5, 109, 766, 463}},
+                                                 {"Mem_Vorschau", {776, 109, 262, 463}}}}));
 
 TEST_P(MainWindowLayout, ControlsFollowTheClientSize) {
     const Layout& layout = GetParam();

@@ -1,14 +1,6 @@
 // The search as the user drives it: clicks on Start, Stop and Löschen, the two
 // fields, and what the list, the status panels and the settings file show.
 
-#include "directory_edit.h"
-#include "message_box_catcher.h"
-#include "result_list_box.h"
-#include "temporary_working_directory.h"
-#include "toolkit.h"
-#include "u_global.h"
-#include "u_menu.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -22,9 +14,16 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
+
+#include "directory_edit.h"
+#include "message_box_catcher.h"
+#include "result_list_box.h"
+#include "temporary_working_directory.h"
+#include "toolkit.h"
+#include "u_global.h"
+#include "u_menu.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ QStringList LinesOf(const ResultListBox& list) {
 // `action` returns true. The walk lets events run once per directory entered,
 // which is when a user's click reaches the window.
 class DuringTheWalk {
-public:
+  public:
     explicit DuringTheWalk(std::function<bool()> action) : action_(std::move(action)) {
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
@@ -50,13 +49,13 @@ public:
         timer_.start();
     }
 
-private:
+  private:
     std::function<bool()> action_;
     QTimer timer_;
 };
 
 class SearchControl : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // root/a.txt 10, root/b.dat 20, root/sub/c.txt 1000, root/sub/deeper/d.TXT 2000
         ASSERT_TRUE(cwd_.Write(QStringLiteral("root/a.txt"), QByteArray(10, 'a')));

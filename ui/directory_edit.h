@@ -11,7 +11,7 @@ class QToolButton;
 
 class TDirectoryEdit : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kButtonWidth = 23;
 
     explicit TDirectoryEdit(QWidget* parent = nullptr);
@@ -30,14 +30,14 @@ public:
     // The process's working directory is the same afterwards.
     void RunDialog();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // Every change of the text: each keystroke and a directory chosen.
     void TextChanged(const QString& text);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QLineEdit* edit_;
     QToolButton* button_;
     QString dialogTitle_;

@@ -1,12 +1,5 @@
 #include "u_menu.h"
 
-#include "directory_edit.h"
-#include "program_logo.h"
-#include "result_list_box.h"
-#include "rich_memo.h"
-#include "toolkit.h"
-#include "u_global.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,6 +9,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTextEdit>
+
+#include "directory_edit.h"
+#include "program_logo.h"
+#include "result_list_box.h"
+#include "rich_memo.h"
+#include "toolkit.h"
+#include "u_global.h"
 
 bool Rekursiv = true;
 bool ListeLoeschen = true;
@@ -157,13 +157,11 @@ void TF_Menu::BuildMenu() {
 void TF_Menu::BindHandlers() {
     connect(Btn_Start, &QPushButton::clicked, this, Guarded(this, &TF_Menu::Btn_StartClick));
     connect(Btn_Stop, &QPushButton::clicked, this, Guarded(this, &TF_Menu::Btn_StopClick));
-    connect(ChkB_Rekursiv, &QCheckBox::toggled, this,
-            Guarded(this, &TF_Menu::ChkB_RekursivChange));
+    connect(ChkB_Rekursiv, &QCheckBox::toggled, this, Guarded(this, &TF_Menu::ChkB_RekursivChange));
     connect(Edt_Maske, &QLineEdit::editingFinished, this,
             Guarded(this, &TF_Menu::Edt_MaskeEditingDone));
     connect(DirEdit, &TDirectoryEdit::TextChanged, this, Guarded(this, &TF_Menu::DirSelected));
-    connect(Btn_ListeDel, &QPushButton::clicked, this,
-            Guarded(this, &TF_Menu::Btn_ListeDelClick));
+    connect(Btn_ListeDel, &QPushButton::clicked, this, Guarded(this, &TF_Menu::Btn_ListeDelClick));
     connect(LB_Ergebnisse, &ResultListBox::SelectionChange, this,
             Guarded(this, &TF_Menu::LB_ErgebnisseSelectionChange));
     connect(LB_Ergebnisse, &ResultListBox::DblClick, this,
@@ -171,8 +169,7 @@ void TF_Menu::BindHandlers() {
 
     connect(Men_Ende, &QAction::triggered, this, Guarded(this, &TF_Menu::Men_EndeClick));
     BindCodeChecked(Men_Sort, this, &TF_Menu::Men_SortClick);
-    connect(Men_DateiInfo, &QAction::triggered, this,
-            Guarded(this, &TF_Menu::Men_DateiInfoClick));
+    connect(Men_DateiInfo, &QAction::triggered, this, Guarded(this, &TF_Menu::Men_DateiInfoClick));
     BindCodeChecked(Men_Deutsch, this, &TF_Menu::Men_DeutschClick);
     BindCodeChecked(Men_English, this, &TF_Menu::Men_EnglishClick);
     connect(Men_Hilfe, &QAction::triggered, this, Guarded(this, &TF_Menu::Men_HilfeClick));

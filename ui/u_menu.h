@@ -11,11 +11,10 @@
 //   u_menu_language.cpp      the language items
 //   u_menu_windows.cpp       the help and about windows
 
-#include "tform.h"
-
 #include <QString>
-
 #include <cstdint>
+
+#include "tform.h"
 
 class QAction;
 class QCheckBox;
@@ -38,7 +37,7 @@ extern double StartZeit;            // local date-time the search started
 
 class TF_Menu : public TForm {
     Q_OBJECT
-public:
+  public:
     explicit TF_Menu(QWidget* parent = nullptr);
     ~TF_Menu() override;
 
@@ -97,14 +96,14 @@ public:
     QAction* Men_Hilfe;
     QAction* Men_Ueber;
 
-protected:
+  protected:
     void FormCreate() override;
     void FormActivate() override;
     void FormResize() override;
     void FormClose() override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void BuildMenu();
     void BindHandlers();

@@ -1,19 +1,16 @@
 // The size text of the status line and the information pane.
 
-#include "u_menu.h"
-
 #include <QLocale>
-
 #include <cmath>
+
+#include "u_menu.h"
 
 namespace {
 
 // Bytes to the next unit, rounded to two decimals with halves to even. The
 // order of the operations is part of the result: each unit is computed from
 // the previous unit's rounded value, not from the byte count.
-double NaechsteEinheit(double v) {
-    return std::nearbyint(v * 0.0009765625 * 100) / 100;
-}
+double NaechsteEinheit(double v) { return std::nearbyint(v * 0.0009765625 * 100) / 100; }
 
 // At most 15 significant digits, no exponent, no trailing zeros, no group
 // separators, the decimal separator of the locale in force.

@@ -1,16 +1,15 @@
 // Places every control from the client size; later rows use what earlier rows set.
 
-#include "u_menu.h"
-
-#include "directory_edit.h"
-#include "result_list_box.h"
-#include "toolkit.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+
+#include "directory_edit.h"
+#include "result_list_box.h"
+#include "toolkit.h"
+#include "u_menu.h"
 
 namespace {
 

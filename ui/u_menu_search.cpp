@@ -1,20 +1,19 @@
 // The search: its controls, the run itself and the status line.
 
-#include "u_menu.h"
-
-#include "directory_edit.h"
-#include "ini_datei.h"
-#include "result_list_box.h"
-#include "toolkit.h"
-#include "u_global.h"
-#include "walker.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTextEdit>
+
+#include "directory_edit.h"
+#include "ini_datei.h"
+#include "result_list_box.h"
+#include "toolkit.h"
+#include "u_global.h"
+#include "u_menu.h"
+#include "walker.h"
 
 namespace {
 
@@ -96,9 +95,9 @@ void TF_Menu::SucheBeendet() {
         this, [this] { toolkit::RunGuarded([this] { Close(); }); }, Qt::QueuedConnection);
 }
 
-void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask,
-                                  ResultLines& resultLines, bool withSubdirs, bool clearFirst,
-                                  std::int64_t& fileCount, std::int64_t& byteTotal) {
+void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask, ResultLines& resultLines,
+                                  bool withSubdirs, bool clearFirst, std::int64_t& fileCount,
+                                  std::int64_t& byteTotal) {
     const WalkRequest request{dir, mask, withSubdirs, clearFirst};
     WalkTargets targets{resultLines, fileCount, byteTotal, Abbruch,
                         [this] { OnDirectoryEntered(); }};

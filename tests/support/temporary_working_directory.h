@@ -18,9 +18,8 @@ namespace test_support {
 inline QByteArray BeispielIni(const QByteArray& aktDir = "/", const QByteArray& aktMaske = "*.*",
                               const QByteArray& sc = "3000", const QByteArray& sprache = "DEU") {
     QByteArray text =
-        "[Init]\nTitel=Kelmora\nSC=" + sc +
-        "\nVersion=\n\n[Verz]\nAktDir=" + aktDir + "\nAktMaske=" + aktMaske +
-        "\n\n[Language]\nLanguage=" + sprache +
+        "[Init]\nTitel=Kelmora\nSC=" + sc + "\nVersion=\n\n[Verz]\nAktDir=" + aktDir +
+        "\nAktMaske=" + aktMaske + "\n\n[Language]\nLanguage=" + sprache +
         "\n\n[DEU]\nID1=Datei\nID2=Ansicht\nID3=Hilfe\nID4=Ende\nID5=Sortieren\n"
         "ID6=Datei-Info\nID7=Hilfe\nID8=Über\nID9=mit Unterverzeichnissen\nID10=Löschen\n"
         "ID11=Suchmaske\nID12=M:S:ZSek\nID13=Dateien\nID14=Zurück\nID15=Lizenz\n"
@@ -32,7 +31,7 @@ inline QByteArray BeispielIni(const QByteArray& aktDir = "/", const QByteArray& 
 }
 
 class TemporaryWorkingDirectory {
-public:
+  public:
     // With `ini` non-empty, kelmora.ini holds exactly those bytes.
     explicit TemporaryWorkingDirectory(const QByteArray& ini = {})
         : previous_(QDir::currentPath()) {
@@ -59,7 +58,7 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-private:
+  private:
     QTemporaryDir dir_;
     QString previous_;
 };
