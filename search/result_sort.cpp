@@ -3,8 +3,13 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QLocale>
+
 #include <algorithm>
 #include <bit>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -25,6 +30,16 @@ QLocale CollationLocale() {
                                            : system;
 }
 
+// Every sort key is a small block of its own. glibc keeps freed small blocks
+// for the process; after a large sort they are handed back to the system.
+constexpr std::size_t kManyKeys = 100000;
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 struct ResultOrder::Impl {
@@ -35,27 +50,33 @@ struct ResultOrder::Impl {
     // Old indices of lines [begin, end), in sorted order.
     std::vector<std::uint32_t> SortRange(const ResultStore& store, std::size_t begin,
                                          std::size_t end) const {
-        struct Keyed {
-            QCollatorSortKey key;
-            std::uint32_t index;
-        };
         std::vector<std::uint32_t> order;
         order.reserve(end - begin);
-        std::vector<Keyed> keyed;
-        for (std::size_t i = begin; i < end; ++i) {
-            const std::string_view bytes = store.BytesAt(i);
-            if (IsBlank(bytes)) {
-                order.push_back(static_cast<std::uint32_t>(i));
-            } else {
-                if (keyed.empty()) keyed.reserve(end - i);
-                keyed.push_back({collator.sortKey(Decoded(bytes)), static_cast<std::uint32_t>(i)});
+        std::size_t keyCount = 0;
+        {
+            struct Keyed {
+                QCollatorSortKey key;
+                std::uint32_t index;
+            };
+            std::vector<Keyed> keyed;
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::string_view bytes = store.BytesAt(i);
+                if (IsBlank(bytes)) {
+                    order.push_back(static_cast<std::uint32_t>(i));
+                } else {
+                    if (keyed.empty()) keyed.reserve(end - i);
+                    keyed.push_back(
+                        {collator.sortKey(Decoded(bytes)), static_cast<std::uint32_t>(i)});
+                }
             }
+            std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+                const int c = a.key.compare(b.key);
+                return c != 0 ? c < 0 : a.index < b.index;
+            });
+            for (const Keyed& k : keyed) order.push_back(k.index);
+            keyCount = keyed.size();
         }
-        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-            const int c = a.key.compare(b.key);
-            return c != 0 ? c < 0 : a.index < b.index;
-        });
-        for (const Keyed& k : keyed) order.push_back(k.index);
+        if (keyCount >= kManyKeys) ReturnFreedMemory();
         return order;
     }
 
