@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -158,4 +159,14 @@ BenchTree BuildBenchTree(const std::string& rootText, const BenchTreeShape& shap
     tree.buildSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return tree;
+}
+
+void PrintBenchTree(const BenchTree& tree, const BenchTreeShape& shape) {
+    std::printf("tree %s: %d files, %d directories, %d directory links", tree.root.c_str(),
+                shape.files, shape.directories, shape.directoryLinks);
+    if (tree.reused) {
+        std::printf(" (reused)\n");
+    } else {
+        std::printf(" (built in %.1f s)\n", tree.buildSeconds);
+    }
 }

@@ -31,3 +31,6 @@ struct BenchTree {
 // already there. A directory that exists, is not empty and was not made by
 // this builder is left alone: std::runtime_error.
 BenchTree BuildBenchTree(const std::string& root, const BenchTreeShape& shape);
+
+// "tree ROOT: N files, M directories, L directory links (reused)" on one line.
+void PrintBenchTree(const BenchTree& tree, const BenchTreeShape& shape);

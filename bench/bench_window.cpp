@@ -1,0 +1,78 @@
+#include "bench_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <stdexcept>
+
+#include "result_list_box.h"
+#include "toolkit.h"
+#include "u_global.h"
+
+namespace bench {
+namespace {
+
+// Notes when the object it watches gets a paint event.
+class PaintWatch : public QObject {
+  public:
+    explicit PaintWatch(QObject* watched) : watched_(watched) {
+        watched_->installEventFilter(this);
+    }
+    ~PaintWatch() override { watched_->removeEventFilter(this); }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+
+    bool painted = false;
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == watched_ && event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+
+  private:
+    QObject* watched_;
+};
+
+}  // namespace
+
+void UseOffscreenPlatform() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+ShownMainWindow::ShownMainWindow() {
+    if (!workingDirectory_.isValid()) throw std::runtime_error("cannot create a working directory");
+    const QString ini = workingDirectory_.filePath(QString::fromLatin1(kIniName));
+    if (!QFile::copy(QStringLiteral(KELMORA_SAMPLE_INI), ini)) {
+        throw std::runtime_error("cannot copy " KELMORA_SAMPLE_INI);
+    }
+    QDir::setCurrent(workingDirectory_.path());
+    IniLesen();
+    if (IniMissing || IniFehler) throw std::runtime_error("the sample settings file did not load");
+    form_ = CreateForm<TF_Menu>();
+    form_->show();
+    WaitForListPaint();
+}
+
+ShownMainWindow::~ShownMainWindow() {
+    form_.reset();
+    QDir::setCurrent(QDir::tempPath());
+}
+
+void ShownMainWindow::WaitForListPaint() {
+    const PaintWatch watch(form_->LB_Ergebnisse->viewport());
+    // A paint that never comes must not hang the benchmark.
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &deadline, [&] { timedOut = true; });
+    deadline.start(30000);
+    while (!watch.painted) {
+        if (timedOut) throw std::runtime_error("the results list was not painted within 30 s");
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
+}
+
+}  // namespace bench

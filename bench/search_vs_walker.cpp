@@ -1,0 +1,138 @@
+// Times the whole search as the main window runs it (TF_Menu::SucheStarten on
+// the offscreen platform: elapsed time shown and events let run once per
+// directory, the list in update mode, the settings written, the status line)
+// against the bare walker on the same tree, alternating the two.
+//
+//   search_vs_walker [--small] [--rounds N] [--mask MASK] [TREE_DIR]
+//
+// The search ends with the signal tone, a fixed wait of 250 ms. The search
+// is timed up to the separator line it appends right before the status line
+// and the tone (seen as the list model's last row insertion), and, apart,
+// with the tone included.
+
+#include <QApplication>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "bench_support.h"
+#include "bench_tree.h"
+#include "bench_window.h"
+#include "result_list_box.h"
+#include "result_list_model.h"
+#include "u_global.h"
+#include "walker.h"
+
+namespace {
+
+using bench::Clock;
+
+struct Counts {
+    std::int64_t files = 0;
+    std::int64_t bytes = 0;
+};
+
+Counts RunBareWalker(const std::string& tree, const QString& mask) {
+    ResultListModel model;
+    Counts counts;
+    const bool stop = false;
+    WalkTargets targets{model, counts.files, counts.bytes, stop, {}};
+    WalkDirectoryTree({QString::fromStdString(tree), mask, true, false}, targets);
+    return counts;
+}
+
+class WindowSearch {
+  public:
+    explicit WindowSearch(TF_Menu& form) : form_(form) {
+        QObject::connect(&form_.LB_Ergebnisse->Model(), &QAbstractItemModel::rowsInserted, &form_,
+                         [this] {
+                             lastInsertion_ = Clock::now();
+                             lastInsertionCpu_ = bench::ProcessCpuMilliseconds();
+                         });
+    }
+
+    // One search from a cleared list, as Löschen and then Start would run it.
+    void Run(const std::string& tree, const QString& mask, bench::Rounds& search,
+             bench::Rounds& withTone) {
+        form_.Btn_ListeDelClick();
+        AktDir = QString::fromStdString(tree);
+        AktMaske = mask;
+        const double cpuStart = bench::ProcessCpuMilliseconds();
+        const auto start = Clock::now();
+        form_.SucheStarten();
+        const auto end = Clock::now();
+        const double cpuEnd = bench::ProcessCpuMilliseconds();
+        search.Add(bench::Milliseconds(lastInsertion_ - start), lastInsertionCpu_ - cpuStart);
+        withTone.Add(bench::Milliseconds(end - start), cpuEnd - cpuStart);
+    }
+
+  private:
+    TF_Menu& form_;
+    Clock::time_point lastInsertion_;
+    double lastInsertionCpu_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        bench::Arguments args(argc, argv,
+                              "usage: search_vs_walker [--small] [--rounds N] [--mask MASK] "
+                              "[TREE_DIR]");
+        const bool small = args.Flag("--small");
+        const int rounds = args.Number("--rounds", 7);
+        const QString mask = QString::fromStdString(args.Text("--mask", "*.txt"));
+        const std::string root =
+            args.Positional(small ? "/tmp/kelmora-bench-tree-small" : "/tmp/kelmora-bench-tree");
+        args.CheckAllUsed();
+
+        bench::UseOffscreenPlatform();
+        QApplication app(argc, argv);
+        const BenchTreeShape shape = small ? SmallBenchTree() : BenchTreeShape{};
+        const BenchTree tree = BuildBenchTree(root, shape);
+        bench::PrintMachine();
+        PrintBenchTree(tree, shape);
+
+        bench::ShownMainWindow window;
+        WindowSearch search(window.Form());
+        // Untimed first runs bring the tree into the cache for both.
+        const Counts counted = RunBareWalker(tree.root, mask);
+        bench::Rounds unused;
+        search.Run(tree.root, mask, unused, unused);
+        if (DateiAnzahl != counted.files || GesamtGroesse != counted.bytes) {
+            throw std::runtime_error("the window's search and the walker found different files");
+        }
+
+        bench::Rounds windowRounds;
+        bench::Rounds toneRounds;
+        bench::Rounds walkerRounds;
+        const auto timeWalker = [&] {
+            const double cpuStart = bench::ProcessCpuMilliseconds();
+            const auto start = Clock::now();
+            RunBareWalker(tree.root, mask);
+            walkerRounds.Add(bench::Milliseconds(Clock::now() - start),
+                             bench::ProcessCpuMilliseconds() - cpuStart);
+        };
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0) {
+                timeWalker();
+                search.Run(tree.root, mask, windowRounds, toneRounds);
+            } else {
+                search.Run(tree.root, mask, windowRounds, toneRounds);
+                timeWalker();
+            }
+        }
+
+        std::printf("%d rounds, alternating; hot cache; mask %s: %lld files, %lld bytes\n", rounds,
+                    qPrintable(mask), static_cast<long long>(counted.files),
+                    static_cast<long long>(counted.bytes));
+        bench::PrintRounds("window search", windowRounds);
+        bench::PrintRounds("bare walker", walkerRounds);
+        bench::PrintRatios("window search/bare walker", windowRounds, walkerRounds);
+        bench::PrintRounds("window search + tone", toneRounds);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "search_vs_walker: %s\n", error.what());
+        return 1;
+    }
+}
