@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it on this machine with apt-get, starts
+# the installed launcher for a throw-away home directory and checks that the
+# settings file appears and the main window opens; then runs lintian on the
+# package and the desktop-entry and AppStream validators on the installed
+# files. The package is removed again at the end.
+#
+# Two starts, because each proves something the other cannot:
+#  - offscreen (QT_QPA_PLATFORM=offscreen): the settings file appears with the
+#    home directory and the locale's language, and the program, started by
+#    the launcher in ~/.config/kelmora, is still running after its splash time,
+#    so it got past reading the settings and creating the main window;
+#  - under Xvfb with the X11 platform plugin the package depends on: xdotool
+#    finds the main window "Kelmora" at its width of 950 pixels on the
+#    X server, which shows the installed program opens its window on a real
+#    display and not only inside Qt.
+# Neither needs anything in the program that exists only for tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+scripts/build.sh
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+
+passed=0
+check() {
+    printf 'ok: %s\n' "$1"
+    passed=$((passed + 1))
+}
+die() {
+    printf 'FAILED: %s\n' "$1" >&2
+    printf 'package-check: %d passed, 1 failed\n' "$passed"
+    exit 1
+}
+
+rm -f build/kelmora_*.deb
+(cd build && cpack -G DEB >/dev/null) || die "cpack -G DEB"
+debs=(build/kelmora_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || die "cpack made no single kelmora_*.deb"
+deb=${debs[0]}
+check "built $deb"
+
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --reinstall "./$deb" ||
+    die "apt-get install ./$deb"
+launcher=$(command -v kelmora-launcher) || die "kelmora-launcher is not on PATH"
+check "installed, launcher at $launcher"
+
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to $2 seconds for the command $1 to succeed.
+wait_for() {
+    local deadline=$((SECONDS + $2))
+    until eval "$1"; do
+        [ $SECONDS -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+stop_program() {
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=
+}
+
+# Start 1: offscreen, a German locale.
+home=$work/offscreen
+mkdir -p "$home"
+settings=$home/.config/kelmora/kelmora.ini
+env -u XDG_CONFIG_HOME -u LC_ALL -u LC_MESSAGES HOME="$home" LANG=de_DE.UTF-8 \
+    QT_QPA_PLATFORM=offscreen "$launcher" >"$work/offscreen.log" 2>&1 &
+program_pid=$!
+wait_for '[ -s "$settings" ]' 20 || die "no settings file at $settings"
+grep -q $'^AktDir='"$home"$'\r$' "$settings" || die "start directory in $settings is not $home"
+grep -q $'^Language=DEU\r$' "$settings" || die "language in $settings is not DEU for LANG=de_DE.UTF-8"
+check "first start wrote $settings (home as start directory, German)"
+
+[ "$(readlink "/proc/$program_pid/exe")" = /usr/bin/kelmora ] || die "the launcher did not exec /usr/bin/kelmora"
+[ "$(readlink "/proc/$program_pid/cwd")" = "$home/.config/kelmora" ] || die "kelmora runs in the wrong directory"
+splash_ms=$(sed -n 's/^SC=\([0-9]*\).*/\1/p' "$settings")
+sleep $(((${splash_ms:-3000} + 999) / 1000 + 2))
+kill -0 "$program_pid" 2>/dev/null || {
+    cat "$work/offscreen.log" >&2
+    die "kelmora ended during or right after its splash time"
+}
+check "kelmora runs in ~/.config/kelmora past its splash time (offscreen)"
+stop_program
+
+# Start 2: the X11 platform on Xvfb, an English locale, XDG_CONFIG_HOME set.
+home=$work/x11
+mkdir -p "$home"
+HOME=$home XDG_CONFIG_HOME=$home/xdg LANG=C.UTF-8 \
+    xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+        "$1" >"$2" 2>&1 &
+        pid=$!
+        found=
+        for _ in $(seq 150); do
+            for id in $(xdotool search --onlyvisible --name "^Kelmora\$" 2>/dev/null); do
+                if xdotool getwindowgeometry "$id" | grep -q "Geometry: 950x"; then found=$id; fi
+            done
+            [ -n "$found" ] && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.2
+        done
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        [ -n "$found" ]
+    ' check-x11 "$launcher" "$work/x11.log" || {
+    cat "$work/x11.log" >&2
+    die "no main window 'Kelmora' 950 pixels wide appeared under Xvfb"
+}
+grep -q $'^Language=ENG\r$' "$home/xdg/kelmora/kelmora.ini" || die "no English settings file under XDG_CONFIG_HOME"
+check "main window opened on the X server (Xvfb), settings under XDG_CONFIG_HOME, English"
+
+lintian --fail-on error,warning "$deb" || die "lintian $deb"
+check "lintian finds no error or warning"
+
+desktop-file-validate /usr/share/applications/org.example.Kelmora.desktop || die "desktop-file-validate"
+check "desktop entry valid"
+appstreamcli validate --no-net /usr/share/metainfo/org.example.Kelmora.metainfo.xml || die "appstreamcli validate"
+check "AppStream metainfo valid"
+
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y kelmora >/dev/null || die "apt-get purge kelmora"
+[ ! -e /usr/bin/kelmora ] || die "purging left /usr/bin/kelmora behind"
+check "package removed again"
+
+printf 'package-check: %d passed, 0 failed\n' "$passed"
