@@ -1,6 +1,7 @@
 // Draws the program's artwork with QPainter: the logo (96 x 95) shown by the
-// splash and about windows, and the window icon (256 x 256). Run it once after
-// changing the drawing and commit the pictures it writes:
+// splash and about windows, the window icon (256 x 256), and the smaller icon
+// sizes of the desktop's icon theme (icons/kelmora-icon-N.png). Run it once
+// after changing the drawing and commit the pictures it writes:
 //
 //   kelmora_draw_artwork data/
 //
@@ -97,8 +98,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    const bool ok = Draw(out.filePath(QStringLiteral("kelmora-logo.png")), 96, 95) &&
-                    Draw(out.filePath(QStringLiteral("kelmora-icon.png")), 256, 256);
+    bool ok = Draw(out.filePath(QStringLiteral("kelmora-logo.png")), 96, 95) &&
+              Draw(out.filePath(QStringLiteral("kelmora-icon.png")), 256, 256) &&
+              out.mkpath(QStringLiteral("icons"));
+    // data/kelmora-icon.svg holds the same motif for sizes not listed here.
+    for (const int size : {16, 22, 24, 32, 48, 64, 128}) {
+        const QString name = QStringLiteral("icons/kelmora-icon-%1.png").arg(size);
+        ok = ok && Draw(out.filePath(name), size, size);
+    }
     if (!ok) std::fprintf(stderr, "cannot write the pictures into %s\n", argv[1]);
     return ok ? 0 : 1;
 }
