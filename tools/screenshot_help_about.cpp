@@ -1,0 +1,84 @@
+// Takes pictures of the help and the about window as the main window's menu
+// opens them, without a display:
+//
+//   kelmora_screenshot_help_about SETTINGS_FILE HELP.png ABOUT.png
+//
+// It runs in a temporary working directory holding a copy of SETTINGS_FILE,
+// so the texts are those of the language that file names.
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "kelmora_application.h"
+#include "program_logo.h"
+#include "u_global.h"
+#include "u_hilfe.h"
+#include "u_menu.h"
+#include "u_ueber.h"
+
+namespace {
+
+// Triggers `item`, waits until the window it opens is active, saves that
+// window's picture to `output` and closes the window again. False when the
+// window did not come up or the picture could not be written.
+template <class T>
+bool Grab(QAction* item, const QPointer<T>& instance, const QString& output) {
+    bool saved = false;
+    QTimer::singleShot(0, item, [&] {
+        const bool active =
+            QTest::qWaitFor([&] { return instance && QApplication::activeWindow() == instance; });
+        if (!instance) return;
+        if (active) {
+            QTest::qWait(100);
+            QDir().mkpath(QFileInfo(output).absolutePath());
+            saved = instance->grab().save(output, "PNG");
+        }
+        instance->Close();
+    });
+    item->trigger();
+    if (!saved) std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    KelmoraApplication app(argc, argv);
+    KelmoraApplication::setApplicationDisplayName(QStringLiteral("Kelmora"));
+    KelmoraApplication::setWindowIcon(ProgrammIcon());
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s SETTINGS_FILE HELP.png ABOUT.png\n", argv[0]);
+        return 2;
+    }
+    const QString settings = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QString help = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    const QString about = QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath();
+
+    const QTemporaryDir workingDirectory;
+    if (!workingDirectory.isValid() ||
+        !QFile::copy(settings, workingDirectory.filePath(QString::fromLatin1(kIniName))) ||
+        !QDir::setCurrent(workingDirectory.path())) {
+        std::fprintf(stderr, "cannot prepare a working directory with %s\n", argv[1]);
+        return 1;
+    }
+    IniLesen();
+    if (IniMissing || IniFehler) return 1;
+
+    const auto form = CreateForm<TF_Menu>();
+    form->show();
+    if (!QTest::qWaitForWindowActive(form.get())) return 1;
+    const bool helpSaved = Grab(form->Men_Hilfe, F_Hilfe, help);
+    const bool aboutSaved = Grab(form->Men_Ueber, F_Ueber, about);
+    if (!helpSaved || !aboutSaved) return 1;
+    std::printf("%s\n%s\n", argv[2], argv[3]);
+    return 0;
+}
