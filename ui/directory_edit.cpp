@@ -4,9 +4,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QToolButton>
+#include <limits>
 
 TDirectoryEdit::TDirectoryEdit(QWidget* parent)
     : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
+    // No length limit of its own: the file system sets the limit.
+    edit_->setMaxLength(std::numeric_limits<int>::max());
     button_->setText(QStringLiteral("…"));
     button_->setFocusPolicy(Qt::NoFocus);
     setFocusProxy(edit_);
