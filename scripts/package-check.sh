@@ -6,14 +6,14 @@
 # files. The package is removed again at the end.
 #
 # Two starts, because each proves something the other cannot:
-#  - offscreen (QT_QPA_PLATFORM=offscreen): the settings file appears with the
-#    home directory and the locale's language, and the program, started by
-#    the launcher in ~/.config/kelmora, is still running after its splash time,
-#    so it got past reading the settings and creating the main window;
+#  - offscreen (QT_QPA_PLATFORM=offscreen), with the tests' window driver, a
+#    generic Qt plugin that Qt loads into the unchanged program on request
+#    (QT_QPA_GENERIC_PLUGINS): it reports the splash and the main window with
+#    their sizes and then closes the main window through Datei, Ende, so the
+#    program must also end cleanly;
 #  - under Xvfb with the X11 platform plugin the package depends on: xdotool
-#    finds the main window "Kelmora" at its width of 950 pixels on the
-#    X server, which shows the installed program opens its window on a real
-#    display and not only inside Qt.
+#    finds the main window "Kelmora", 950 pixels wide, on the X server, which
+#    shows the installed program and its dependencies open a real window.
 # Neither needs anything in the program that exists only for tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,50 +48,28 @@ launcher=$(command -v kelmora-launcher) || die "kelmora-launcher is not on PATH"
 check "installed, launcher at $launcher"
 
 work=$(mktemp -d)
-program_pid=
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Waits up to $2 seconds for the command $1 to succeed.
-wait_for() {
-    local deadline=$((SECONDS + $2))
-    until eval "$1"; do
-        [ $SECONDS -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
-
-stop_program() {
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-    program_pid=
-}
+trap 'rm -rf "$work"' EXIT
 
 # Start 1: offscreen, a German locale.
+cmake --build build --target kelmora_window_driver >/dev/null || die "building the window driver"
 home=$work/offscreen
 mkdir -p "$home"
 settings=$home/.config/kelmora/kelmora.ini
+status=0
 env -u XDG_CONFIG_HOME -u LC_ALL -u LC_MESSAGES HOME="$home" LANG=de_DE.UTF-8 \
-    QT_QPA_PLATFORM=offscreen "$launcher" >"$work/offscreen.log" 2>&1 &
-program_pid=$!
-wait_for '[ -s "$settings" ]' 20 || die "no settings file at $settings"
+    QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$PWD/build/tests/driver_plugins" \
+    QT_QPA_GENERIC_PLUGINS=kelmorawindowdriver KELMORA_DRIVER_CLOSE=menu \
+    timeout 60 "$launcher" >"$work/offscreen.log" 2>&1 || status=$?
+[ -s "$settings" ] || die "no settings file at $settings"
 grep -q $'^AktDir='"$home"$'\r$' "$settings" || die "start directory in $settings is not $home"
 grep -q $'^Language=DEU\r$' "$settings" || die "language in $settings is not DEU for LANG=de_DE.UTF-8"
 check "first start wrote $settings (home as start directory, German)"
-
-[ "$(readlink "/proc/$program_pid/exe")" = /usr/bin/kelmora ] || die "the launcher did not exec /usr/bin/kelmora"
-[ "$(readlink "/proc/$program_pid/cwd")" = "$home/.config/kelmora" ] || die "kelmora runs in the wrong directory"
-splash_ms=$(sed -n 's/^SC=\([0-9]*\).*/\1/p' "$settings")
-sleep $(((${splash_ms:-3000} + 999) / 1000 + 2))
-kill -0 "$program_pid" 2>/dev/null || {
+if [ "$status" -ne 0 ] || ! grep -q '^splash ' "$work/offscreen.log" ||
+    ! grep -qx 'main 950x500' "$work/offscreen.log"; then
     cat "$work/offscreen.log" >&2
-    die "kelmora ended during or right after its splash time"
-}
-check "kelmora runs in ~/.config/kelmora past its splash time (offscreen)"
-stop_program
+    die "offscreen: no splash and main window 950x500 seen, or no clean end (status $status)"
+fi
+check "offscreen: splash, then the main window at 950x500, closed by Datei, Ende"
 
 # Start 2: the X11 platform on Xvfb, an English locale, XDG_CONFIG_HOME set.
 home=$work/x11
