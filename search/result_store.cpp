@@ -1,46 +1,46 @@
 #include "result_store.h"
 
 void ResultStore::Append(std::string_view bytes) {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-    ends_.push_back(bytes_.size());
+    bytes_.Append(bytes.data(), bytes.size());
+    ends_.PushBack(bytes_.size());
 }
 
 void ResultStore::Insert(std::size_t index, std::string_view bytes) {
     const std::size_t start = StartOf(index);
-    bytes_.insert(bytes_.begin() + static_cast<std::ptrdiff_t>(start), bytes.begin(), bytes.end());
-    ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(index), start + bytes.size());
+    bytes_.Insert(start, bytes.data(), bytes.size());
+    const std::uint64_t end = start + bytes.size();
+    ends_.Insert(index, &end, 1);
     for (std::size_t i = index + 1; i < ends_.size(); ++i) ends_[i] += bytes.size();
 }
 
 void ResultStore::Remove(std::size_t index) {
     const std::size_t start = StartOf(index);
     const std::size_t length = ends_[index] - start;
-    bytes_.erase(bytes_.begin() + static_cast<std::ptrdiff_t>(start),
-                 bytes_.begin() + static_cast<std::ptrdiff_t>(start + length));
-    ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(index));
+    bytes_.Erase(start, length);
+    ends_.Erase(index, 1);
     for (std::size_t i = index; i < ends_.size(); ++i) ends_[i] -= length;
 }
 
 void ResultStore::Clear() {
-    std::vector<char>().swap(bytes_);
-    std::vector<std::uint64_t>().swap(ends_);
+    bytes_.Release();
+    ends_.Release();
 }
 
 void ResultStore::Permute(const std::vector<std::uint32_t>& order) {
-    std::vector<char> bytes;
-    bytes.reserve(bytes_.size());
-    std::vector<std::uint64_t> ends;
-    ends.reserve(ends_.size());
+    PodBuffer<char> bytes;
+    bytes.Reserve(bytes_.size());
+    PodBuffer<std::uint64_t> ends;
+    ends.Reserve(ends_.size());
     for (const std::uint32_t from : order) {
         const std::string_view line = BytesAt(from);
-        bytes.insert(bytes.end(), line.begin(), line.end());
-        ends.push_back(bytes.size());
+        bytes.Append(line.data(), line.size());
+        ends.PushBack(bytes.size());
     }
     const std::size_t rest = StartOf(order.size());
-    bytes.insert(bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(rest), bytes_.end());
-    ends.insert(ends.end(), ends_.begin() + static_cast<std::ptrdiff_t>(order.size()), ends_.end());
-    bytes_.swap(bytes);
-    ends_.swap(ends);
+    bytes.Append(bytes_.data() + rest, bytes_.size() - rest);
+    ends.Append(ends_.data() + order.size(), ends_.size() - order.size());
+    bytes_ = std::move(bytes);
+    ends_ = std::move(ends);
 }
 
 std::string_view ResultStore::BytesAt(std::size_t index) const {

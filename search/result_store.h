@@ -3,14 +3,17 @@
 // The result lines kept compactly: one contiguous buffer of the lines' bytes
 // plus one end offset per line, so a line costs its own bytes and 8 more. The
 // bytes are the file's native path (normally UTF-8, but any bytes a name may
-// hold); the text shown is decoded only when asked for.
+// hold); the text shown is decoded only when asked for. Both arrays grow in
+// place where the system allows (PodBuffer), so a walk that adds millions of
+// lines does not copy them again at each growth.
 
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "pod_buffer.h"
 
 class ResultStore {
   public:
@@ -36,6 +39,6 @@ class ResultStore {
   private:
     std::size_t StartOf(std::size_t index) const { return index == 0 ? 0 : ends_[index - 1]; }
 
-    std::vector<char> bytes_;
-    std::vector<std::uint64_t> ends_;
+    PodBuffer<char> bytes_;
+    PodBuffer<std::uint64_t> ends_;
 };

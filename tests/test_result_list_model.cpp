@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -100,6 +101,26 @@ TEST_F(ResultListModelTest, DeletesShownAndHeldBackLines) {
     EXPECT_EQ(model.Line(1), QStringLiteral("ccc"));
     EXPECT_EQ(model.NativePath(2), QByteArray("eeeee"));
     EXPECT_EQ(model.rowCount(), 3);
+}
+
+// The store's buffers grow in place many times over a long walk; every line
+// must come through the moves intact, and deleting from the middle of a large
+// store must shift both the bytes and the offsets.
+TEST_F(ResultListModelTest, ManyLinesComeThroughTheBuffersGrowthIntact) {
+    constexpr int kLines = 30000;
+    const auto lineText = [](int i) {
+        return "/srv/tree/dir-" + std::to_string(i % 97) + "/file-" + std::to_string(i);
+    };
+    model.BeginUpdate();
+    for (int i = 0; i < kLines; ++i) model.Append(lineText(i));
+    model.EndUpdate();
+    model.DeleteLine(kLines / 2);
+
+    ASSERT_EQ(model.Count(), kLines - 1);
+    for (int i = 0; i < kLines - 1; ++i) {
+        const int original = i < kLines / 2 ? i : i + 1;
+        ASSERT_EQ(model.NativePath(i).toStdString(), lineText(original)) << "line " << i;
+    }
 }
 
 TEST_F(ResultListModelTest, IndexOutOfRangeIsAnErrorNotACrash) {
