@@ -1,14 +1,21 @@
 #include "zeit_text.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 #include "u_global.h"
 
 namespace {
 
 constexpr double kMillisecondsPerDay = 86'400'000.0;
+
+qint64 TagNull() {
+    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    return epoch;
+}
 
 }  // namespace
 
@@ -25,9 +32,26 @@ QString ZeitText(double zeitspanne) {
 }
 
 double TageSeit1899(const QDateTime& lokal) {
-    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
-    const double tage = static_cast<double>(lokal.date().toJulianDay() - epoch);
+    const double tage = static_cast<double>(lokal.date().toJulianDay() - TagNull());
     return tage + lokal.time().msecsSinceStartOfDay() / kMillisecondsPerDay;
 }
 
-double JetztLokal() { return TageSeit1899(QDateTime::currentDateTime()); }
+// The search asks for the time at every directory it enters. Qt's
+// currentDateTime() calls tzset() each time, and glibc then looks the zone
+// file up anew (a stat of /etc/localtime per call); localtime_r reads the
+// zone once per process and gives the same local time.
+double JetztLokal() {
+    timespec jetzt{};
+    std::tm lokal{};
+    if (::clock_gettime(CLOCK_REALTIME, &jetzt) != 0 ||
+        ::localtime_r(&jetzt.tv_sec, &lokal) == nullptr) {
+        return TageSeit1899(QDateTime::currentDateTime());
+    }
+    const QDate datum(lokal.tm_year + 1900, lokal.tm_mon + 1, lokal.tm_mday);
+    // A leap second (tm_sec 60) is taken as the day's last second.
+    const qint64 millisekunden =
+        (lokal.tm_hour * 3600LL + lokal.tm_min * 60LL + std::min(lokal.tm_sec, 59)) * 1000 +
+        jetzt.tv_nsec / 1'000'000;
+    return static_cast<double>(datum.toJulianDay() - TagNull()) +
+           static_cast<double>(millisekunden) / kMillisecondsPerDay;
+}
