@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,9 @@ namespace {
 constexpr std::size_t kListingBufferBytes = std::size_t{256} * 1024;
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Directories of the current path kept open besides the start directory.
+constexpr std::size_t kOpenLevels = 64;
 
 // Keeps the lines in update mode for exactly the lifetime of the walk, also
 // when the callback throws.
@@ -49,8 +53,12 @@ bool IsDirectoryAt(int dirFd, const char* name) {
 }
 
 // Walks relative to open directories, so no path is handed to the kernel but
-// the start directory's: paths longer than PATH_MAX below it still work. At
-// most one directory per level of the current path is open.
+// the start directory's: paths longer than PATH_MAX below it still work.
+// Only the start directory and the deepest kOpenLevels levels of the current
+// path stay open, so a tree deeper than the open-file limit (often 1024) is
+// walked all the same: a level closed on the way down is opened again from
+// the nearest open level above it when its next subdirectory is due, and
+// must still be the directory that was listed.
 //
 // Each directory is read once. Its matching non-directories are taken while
 // the listing is read; its subdirectories' names are kept (per level, so the
@@ -68,17 +76,55 @@ class TreeWalker {
     // `startDir` ends in "/". The start directory may itself be a link.
     void Walk(std::string startDir) {
         path_ = std::move(startDir);
-        EnterDirectory(AT_FDCWD, path_.c_str(), 0, 0);
+        EnterDirectory(path_.c_str(), 0);
     }
 
   private:
+    // One directory of the current path: how it was reached from the level
+    // above and which directory that was.
+    struct Level {
+        UniqueFd fd;
+        std::string name;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+
     // `path_` already names the directory. The window's turn comes first, also
     // for a directory that then cannot be opened.
-    void EnterDirectory(int parentFd, const char* name, int extraFlags, std::size_t depth) {
+    void EnterDirectory(const char* name, std::size_t depth) {
         if (targets_.onDirectoryEntered) targets_.onDirectoryEntered();
-        const UniqueFd dir(::openat(parentFd, name, kDirectoryFlags | extraFlags));
-        if (!dir.valid()) return;
-        Scan(dir.get(), depth);
+        const int parentFd = depth == 0 ? AT_FDCWD : LevelFd(depth - 1);
+        if (parentFd == -1) return;
+        UniqueFd dir(::openat(parentFd, name, kDirectoryFlags | (depth == 0 ? 0 : O_NOFOLLOW)));
+        struct stat status {};
+        if (!dir.valid() || ::fstat(dir.get(), &status) != 0) return;
+        if (levels_.size() <= depth) levels_.resize(depth + 1);
+        levels_[depth] = {std::move(dir), name, status.st_dev, status.st_ino};
+        if (depth > kOpenLevels) levels_[depth - kOpenLevels].fd = UniqueFd();
+        Scan(levels_[depth].fd.get(), depth);
+        levels_[depth].fd = UniqueFd();
+    }
+
+    // The open directory of level `depth` of the current path, opened again
+    // if it was closed; -1 when it is gone or no longer the same directory.
+    int LevelFd(std::size_t depth) {
+        if (levels_[depth].fd.valid()) return levels_[depth].fd.get();
+        std::size_t open = depth;
+        while (!levels_[open].fd.valid()) --open;  // level 0 stays open
+        UniqueFd reopened;
+        for (std::size_t level = open + 1; level <= depth; ++level) {
+            const int from = level == open + 1 ? levels_[open].fd.get() : reopened.get();
+            UniqueFd next(
+                ::openat(from, levels_[level].name.c_str(), kDirectoryFlags | O_NOFOLLOW));
+            struct stat status {};
+            if (!next.valid() || ::fstat(next.get(), &status) != 0 ||
+                status.st_dev != levels_[level].device || status.st_ino != levels_[level].inode) {
+                return -1;
+            }
+            reopened = std::move(next);
+        }
+        levels_[depth].fd = std::move(reopened);
+        return levels_[depth].fd.get();
     }
 
     void Scan(int dirFd, std::size_t depth) {
@@ -124,7 +170,7 @@ class TreeWalker {
             const char* name = subdirs.data() + pos;
             const std::size_t length = std::strlen(name);
             path_.append(name, length).push_back('/');
-            EnterDirectory(dirFd, name, O_NOFOLLOW, depth + 1);
+            EnterDirectory(name, depth + 1);
             path_.resize(pathLength);
             pos += length + 1;
         }
@@ -151,6 +197,8 @@ class TreeWalker {
     // Per level: the subdirectory names of the directory at that depth, each
     // followed by a NUL byte.
     std::deque<std::string> subdirNames_;
+    // The directories of the current path, index = depth.
+    std::vector<Level> levels_;
 };
 
 }  // namespace
