@@ -1,0 +1,159 @@
+// The main window's commands pressed while a search runs. The walk lets
+// events run each time it enters a directory, so every handler can run in
+// the middle of it, a modal window's loop included. Whatever is pressed, the
+// search must go on to its normal end: every file found, the separator, the
+// status line, and the command's own effect. Stop, Löschen, Start and
+// closing the window during a search are covered by test_search_control.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "directory_edit.h"
+#include "message_box_catcher.h"
+#include "result_list_box.h"
+#include "temporary_working_directory.h"
+#include "u_global.h"
+#include "u_hilfe.h"
+#include "u_menu.h"
+#include "u_ueber.h"
+
+namespace {
+
+using test_support::BeispielIni;
+using test_support::TemporaryWorkingDirectory;
+
+struct Command {
+    const char* name;
+    // Presses the command on the running search's window.
+    std::function<void(TF_Menu&)> press;
+    // Its effect, checked once the search has ended.
+    std::function<void(TF_Menu&, const TemporaryWorkingDirectory&)> effect;
+};
+
+void PrintTo(const Command& c, std::ostream* os) { *os << c.name; }
+
+// Closes the modal window `instance` as soon as it is shown; the flag tells
+// whether it was.
+template <typename Form>
+std::shared_ptr<bool> CloseWhenShown(const QPointer<Form>& instance) {
+    auto seen = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [&instance, seen] {
+        *seen = QTest::qWaitFor([&instance] { return instance && instance->isVisible(); });
+        if (instance) instance->Close();
+    });
+    return seen;
+}
+
+void ExpectLanguage(const TemporaryWorkingDirectory& cwd, const char* code) {
+    EXPECT_TRUE(cwd.Read(QStringLiteral("kelmora.ini")).contains("Language=" + QByteArray(code)));
+    EXPECT_EQ(Sprache, QString::fromLatin1(code));
+}
+
+const Command kCommands[] = {
+    {"Sort", [](TF_Menu& menu) { menu.Men_Sort->trigger(); },
+     [](TF_Menu& menu, const TemporaryWorkingDirectory&) {
+         EXPECT_TRUE(menu.LB_Ergebnisse->Sorted());
+         QStringList lines;
+         for (int i = 0; i < menu.LB_Ergebnisse->Count(); ++i) {
+             lines << menu.LB_Ergebnisse->Line(i);
+         }
+         QStringList sorted = lines;
+         std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+             return a.compare(b, Qt::CaseInsensitive) < 0;
+         });
+         EXPECT_EQ(lines, sorted);
+     }},
+    {"DateiInfo", [](TF_Menu& menu) { menu.Men_DateiInfo->trigger(); },
+     [](TF_Menu& menu, const TemporaryWorkingDirectory&) {
+         EXPECT_FALSE(DateiInfo);
+         EXPECT_FALSE(menu.Mem_Vorschau->isVisible());
+     }},
+    {"Deutsch", [](TF_Menu& menu) { menu.Men_Deutsch->trigger(); },
+     [](TF_Menu&, const TemporaryWorkingDirectory& cwd) { ExpectLanguage(cwd, "DEU"); }},
+    {"English", [](TF_Menu& menu) { menu.Men_English->trigger(); },
+     [](TF_Menu&, const TemporaryWorkingDirectory& cwd) { ExpectLanguage(cwd, "ENG"); }},
+    {"Hilfe",
+     [](TF_Menu& menu) {
+         const auto seen = CloseWhenShown(F_Hilfe);
+         menu.Men_Hilfe->trigger();
+         EXPECT_TRUE(*seen);
+     },
+     [](TF_Menu&, const TemporaryWorkingDirectory&) { EXPECT_TRUE(F_Hilfe.isNull()); }},
+    {"Ueber",
+     [](TF_Menu& menu) {
+         const auto seen = CloseWhenShown(F_Ueber);
+         menu.Men_Ueber->trigger();
+         EXPECT_TRUE(*seen);
+     },
+     [](TF_Menu&, const TemporaryWorkingDirectory&) { EXPECT_TRUE(F_Ueber.isNull()); }},
+};
+
+class CommandDuringSearch : public testing::TestWithParam<Command> {
+  protected:
+    void SetUp() override {
+        // Six directories of one 100-byte file each: the walk lets events run
+        // seven times.
+        for (int i = 1; i <= 6; ++i) {
+            ASSERT_TRUE(cwd_.Write(QStringLiteral("flat/d%1/f.txt").arg(i), QByteArray(100, 'f')));
+        }
+        IniLesen();
+        ASSERT_FALSE(IniMissing);
+        DateiInfo = true;
+        form_ = CreateForm<TF_Menu>();
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        form_->DirEdit->SetText(cwd_.FilePath(QStringLiteral("flat")));
+        form_->Edt_Maske->setFocus();
+        form_->Edt_Maske->setText(QStringLiteral("*.txt"));
+        QTest::keyClick(form_->Edt_Maske, Qt::Key_Return);
+    }
+    void TearDown() override {
+        form_.reset();
+        DateiInfo = true;
+    }
+
+    TemporaryWorkingDirectory cwd_{BeispielIni()};
+    std::unique_ptr<TF_Menu> form_;
+};
+
+TEST_P(CommandDuringSearch, SearchEndsNormally) {
+    const Command& command = GetParam();
+    MessageBoxCatcher catcher;
+    bool pressed = false;
+    bool searching = false;
+    // Pressed from inside the walk, once two files have been found.
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, &during, [&] {
+        if (pressed || DateiAnzahl < 2) return;
+        pressed = true;
+        during.stop();
+        searching = form_->SucheLaeuft();
+        command.press(*form_);
+    });
+    during.start();
+
+    QTest::mouseClick(form_->Btn_Start, Qt::LeftButton);
+
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(searching) << "pressed after the search had ended";
+    EXPECT_FALSE(form_->SucheLaeuft());
+    EXPECT_EQ(form_->LB_Ergebnisse->Count(), 7);
+    EXPECT_EQ(form_->Pan_ZahlSize->text(), QStringLiteral("6 Dateien 600 B"));
+    EXPECT_TRUE(catcher.ErrorTexts().isEmpty());
+    command.effect(*form_, cwd_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandDuringSearch, testing::ValuesIn(kCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

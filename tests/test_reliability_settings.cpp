@@ -1,0 +1,381 @@
+// The settings file when it is damaged, huge or odd at start, and when it is
+// changed under the running program. At start the outcome is the usual start
+// (texts that are not there are empty, a splash time that is no whole number
+// in the 32-bit range is 3000) or, for a file that cannot be decoded, the
+// report and no window; the file is never lost, and a second start leaves it
+// byte for byte as the first did. While the program runs, a rewrite that
+// fails is reported in the error dialog, leaves the file as it was, and the
+// same action works again once the cause is gone.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "child_process.h"  // kNobody
+#include "directory_edit.h"
+#include "ini_datei.h"
+#include "message_box_catcher.h"
+#include "result_list_box.h"
+#include "temporary_working_directory.h"
+#include "toolkit.h"
+#include "u_global.h"
+#include "u_menu.h"
+
+namespace {
+
+using test_support::BeispielIni;
+using test_support::TemporaryWorkingDirectory;
+
+const QByteArray kVersionLine = "Version=1.0.0 Build 27 / 64-Bit\r\n";
+
+void ResetGlobalState() {
+    ProgTitel.clear();
+    ProgVersion.clear();
+    IniMissing = false;
+    IniFehler = false;
+    SplashZeit = 0;
+    AktDir.clear();
+    AktMaske.clear();
+    Sprache.clear();
+    IDText.fill(QString());
+}
+
+QByteArray Utf16LE(const QByteArray& ascii) {
+    QByteArray bytes;
+    for (const char c : ascii) bytes.append(c).append('\0');
+    return bytes;
+}
+
+QByteArray Utf16BE(const QByteArray& ascii) {
+    QByteArray bytes;
+    for (const char c : ascii) bytes.append('\0').append(c);
+    return bytes;
+}
+
+// A file in the rewritten form with the version line added at the end of
+// its [Init] section, which is where a start puts it.
+QByteArray WithVersion(QByteArray file) {
+    const qsizetype init = file.indexOf("[Init]\r\n");
+    const qsizetype next = file.indexOf("\r\n\r\n[", init);
+    return file.insert(next < 0 ? file.size() : next + 2, kVersionLine);
+}
+
+QByteArray Garbage() {
+    // Fixed pseudo-random bytes, NUL, CR and LF included; a text header
+    // keeps them from starting with a byte-order mark.
+    QByteArray bytes = "garbage ";
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 64 * 1024; ++i) {
+        state = state * 1103515245 + 12345;
+        bytes.append(static_cast<char>(state >> 23));
+    }
+    return bytes + "\n[Init]\nTitel=Kelmora\n";
+}
+
+QByteArray FiftyMegabytes() {
+    QByteArray file = "[Init]\r\nTitel=Kelmora\r\nSC=1500\r\n\r\n[Big]\r\n";
+    const QByteArray filler(100, 'v');
+    for (int i = 0; file.size() < 50 * 1024 * 1024; ++i) {
+        file += "key" + QByteArray::number(i) + "=" + filler + "\r\n";
+    }
+    return file + "\r\n[Language]\r\nLanguage=ENG\r\n\r\n[ENG]\r\nID1=File\r\n";
+}
+
+QByteArray HundredThousandSections() {
+    QByteArray file = "[Init]\r\nTitel=Kelmora\r\n";
+    for (int i = 0; i < 100000; ++i) file += "\r\n[S" + QByteArray::number(i) + "]\r\nk=v\r\n";
+    return file + "\r\n[Language]\r\nLanguage=ENG\r\n\r\n[ENG]\r\nID1=File\r\n";
+}
+
+QByteArray WithSc(const char* value) { return "[Init]\r\nSC=" + QByteArray(value) + "\r\n"; }
+
+struct StartCase {
+    const char* name;
+    std::function<QByteArray()> content;
+    // The file after the start; nothing: only re-read and compared with a
+    // second start.
+    std::function<std::optional<QByteArray>(const QByteArray&)> after;
+    bool unusable = false;  // reported, IniFehler, no window
+    std::int32_t splashZeit = 3000;
+    QString titel = {};
+    QString id1 = {};
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+std::optional<QByteArray> Unchanged(const QByteArray& before) { return before; }
+
+const StartCase kStartCases[] = {
+    {"Empty", [] { return QByteArray(); },
+     [](const QByteArray&) -> std::optional<QByteArray> { return "[Init]\r\n" + kVersionLine; }},
+    {"Utf8ByteOrderMarkOnly", [] { return QByteArray("\xEF\xBB\xBF"); },
+     [](const QByteArray& b) -> std::optional<QByteArray> {
+         return b + "[Init]\r\n" + kVersionLine;
+     }},
+    {"Utf16LEByteOrderMarkOnly", [] { return QByteArray("\xFF\xFE"); },
+     [](const QByteArray& b) -> std::optional<QByteArray> {
+         return b + Utf16LE("[Init]\r\n" + kVersionLine);
+     }},
+    {"Utf16BEByteOrderMarkOnly", [] { return QByteArray("\xFE\xFF"); },
+     [](const QByteArray& b) -> std::optional<QByteArray> {
+         return b + Utf16BE("[Init]\r\n" + kVersionLine);
+     }},
+    {"BinaryGarbage", Garbage, [](const QByteArray&) { return std::optional<QByteArray>(); }, false,
+     3000, "Kelmora"},
+    {"InvalidUtf8", [] { return QByteArray("[Init]\r\nTitel=Kel\xFFmora\xC3\r\n"); },
+     [](const QByteArray& b) -> std::optional<QByteArray> { return WithVersion(b); }, false, 3000,
+     QStringLiteral("Kel\uFFFDmora\uFFFD")},
+    {"Utf16WithOddByteCount",
+     [] { return QByteArray("\xFF\xFE") + Utf16LE("[Init]\r\nTitel=x\r\n") + 'y'; }, Unchanged,
+     true},
+    {"FiftyMegabytes", FiftyMegabytes,
+     [](const QByteArray& b) -> std::optional<QByteArray> { return WithVersion(b); }, false, 1500,
+     "Kelmora", "File"},
+    {"HundredThousandSections", HundredThousandSections,
+     [](const QByteArray& b) -> std::optional<QByteArray> { return WithVersion(b); }, false, 3000,
+     "Kelmora", "File"},
+    {"TenMegabyteLine",
+     [] { return "[Init]\r\nTitel=" + QByteArray(10 * 1024 * 1024, 't') + "\r\n"; },
+     [](const QByteArray& b) -> std::optional<QByteArray> { return WithVersion(b); }, false, 3000,
+     QString(10 * 1024 * 1024, u't')},
+    {"ScBeyondInt32", [] { return WithSc("99999999999"); },
+     [](const QByteArray& b) -> std::optional<QByteArray> { return WithVersion(b); }, false, 3000},
+    {"ScNegative", [] { return WithSc("-5"); },
+     [](const QByteArray& b) -> std::optional<QByteArray> { return WithVersion(b); }, false, -5},
+    {"ScExponent", [] { return WithSc("3e3"); },
+     [](const QByteArray& b) -> std::optional<QByteArray> { return WithVersion(b); }, false, 3000},
+    {"ScEmpty", [] { return WithSc(""); },
+     [](const QByteArray& b) -> std::optional<QByteArray> { return WithVersion(b); }, false, 3000},
+};
+
+class BadSettingsAtStart : public testing::TestWithParam<StartCase> {
+  protected:
+    void SetUp() override {
+        ResetGlobalState();
+        toolkit::SetScreenSizeOverride(QSize(1920, 1080));
+    }
+    void TearDown() override {
+        toolkit::SetScreenSizeOverride(QSize());
+        ResetGlobalState();
+    }
+};
+
+TEST_P(BadSettingsAtStart, StartsAsDocumentedAndKeepsTheFile) {
+    const StartCase& c = GetParam();
+    const QByteArray before = c.content();
+    TemporaryWorkingDirectory cwd;
+    ASSERT_TRUE(cwd.Write(QStringLiteral("kelmora.ini"), before));
+    MessageBoxCatcher catcher;
+
+    IniLesen();
+
+    EXPECT_FALSE(IniMissing);
+    EXPECT_EQ(IniFehler, c.unusable);
+    const QByteArray after = cwd.Read(QStringLiteral("kelmora.ini"));
+    if (c.unusable) {
+        ASSERT_EQ(catcher.MessageTexts().size(), 1);
+        EXPECT_TRUE(catcher.MessageTexts()[0].startsWith(
+            QStringLiteral("The file kelmora.ini cannot be read: ")));
+        EXPECT_EQ(after, before);
+        return;
+    }
+    EXPECT_TRUE(catcher.Boxes().empty());
+    EXPECT_EQ(SplashZeit, c.splashZeit);
+    EXPECT_TRUE(ProgTitel == c.titel) << ProgTitel.left(80).toStdString();
+    EXPECT_EQ(IDText[1], c.id1);
+    if (const auto expected = c.after(before)) {
+        EXPECT_TRUE(after == *expected) << "file after the start differs";
+    } else {
+        const IniDatei reread(QStringLiteral("kelmora.ini"));
+        EXPECT_EQ(reread.ReadString(QStringLiteral("Init"), QStringLiteral("Version"), {}),
+                  ProgVersion);
+        EXPECT_EQ(reread.ReadString(QStringLiteral("Init"), QStringLiteral("Titel"), {}), c.titel);
+    }
+
+    IniLesen();
+    EXPECT_FALSE(IniFehler);
+    EXPECT_TRUE(cwd.Read(QStringLiteral("kelmora.ini")) == after) << "second start changed it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsAtStart, testing::ValuesIn(kStartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Changed under the running program -------------------------------------------
+
+enum class Writer { SearchStart, Language };
+enum class Change { Deleted, ReadOnly, DiskFull };
+
+struct RunningCase {
+    const char* name;
+    Writer writer;
+    Change change;
+};
+
+void PrintTo(const RunningCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsChangedWhileRunning : public testing::TestWithParam<RunningCase> {
+  protected:
+    void SetUp() override {
+        ResetGlobalState();
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("root/a.txt"), "abc"));
+        IniLesen();
+        ASSERT_FALSE(IniMissing);
+        ASSERT_FALSE(IniFehler);
+        form_ = CreateForm<TF_Menu>();
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        form_->DirEdit->SetText(cwd_.FilePath(QStringLiteral("root")));
+        form_->Edt_Maske->setFocus();
+        form_->Edt_Maske->setText(QStringLiteral("*.txt"));
+        QTest::keyClick(form_->Edt_Maske, Qt::Key_Return);
+    }
+    void TearDown() override {
+        form_.reset();
+        ResetGlobalState();
+    }
+
+    // Runs the writer; true when it got as far as its own work (the search's
+    // lines, the language's message).
+    bool Act(const RunningCase& c) {
+        MessageBoxCatcher catcher;
+        errors_ = 0;
+        if (c.writer == Writer::SearchStart) {
+            form_->LB_Ergebnisse->Clear();
+            QTest::mouseClick(form_->Btn_Start, Qt::LeftButton);
+            errors_ = catcher.ErrorTexts().size();
+            if (errors_ > 0) {
+                EXPECT_TRUE(catcher.ErrorTexts()[0].contains(QStringLiteral("kelmora.ini")));
+            }
+            return form_->LB_Ergebnisse->Count() == 2;
+        }
+        form_->Men_English->trigger();
+        errors_ = catcher.ErrorTexts().size();
+        if (errors_ > 0) {
+            EXPECT_TRUE(catcher.ErrorTexts()[0].contains(QStringLiteral("kelmora.ini")));
+        }
+        return catcher.MessageTexts().size() == 1;
+    }
+
+    QByteArray Ini() const { return cwd_.Read(QStringLiteral("kelmora.ini")); }
+
+    TemporaryWorkingDirectory cwd_{BeispielIni()};
+    std::unique_ptr<TF_Menu> form_;
+    qsizetype errors_ = 0;
+};
+
+// The failures are injected in this process, not in a forked child: the
+// window has painted, and Qt's painting threads do not survive a fork.
+
+// Switches the effective user of a root process to nobody while it lives;
+// the real and saved ids stay root's, so the switch back works. Root may
+// write any file, so only an unprivileged user meets a read-only one.
+class EffectivelyNobody {
+  public:
+    EffectivelyNobody() {
+        if (::getuid() == 0) {
+            switched_ =
+                ::setegid(test_support::kNobody) == 0 && ::seteuid(test_support::kNobody) == 0;
+        }
+    }
+    ~EffectivelyNobody() {
+        if (::getuid() == 0) {
+            (void)::seteuid(0);
+            (void)::setegid(0);
+        }
+    }
+    bool Ok() const { return ::getuid() != 0 || switched_; }
+
+  private:
+    bool switched_ = false;
+};
+
+// Lets no file of this process grow beyond 64 bytes while it lives, which
+// is a full disk as far as a rewrite can tell.
+class FileSizeLimit {
+  public:
+    FileSizeLimit() : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        const rlimit small{64, previous_.rlim_max};
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool Ok() const { return ok_; }
+
+  private:
+    void (*previousHandler_)(int);
+    rlimit previous_{};
+    bool ok_ = false;
+};
+
+TEST_P(SettingsChangedWhileRunning, ReportedOldContentKeptStillUsable) {
+    const RunningCase& c = GetParam();
+    const QByteArray before = Ini();
+    const QByteArray iniPath = QFile::encodeName(cwd_.FilePath(QStringLiteral("kelmora.ini")));
+    const QByteArray written = c.writer == Writer::Language ? "Language=ENG" : "AktMaske=*.txt";
+
+    if (c.change == Change::Deleted) {
+        ASSERT_EQ(::unlink(iniPath.constData()), 0);
+        EXPECT_TRUE(Act(c));
+        EXPECT_EQ(errors_, 0);
+        // Created anew, holding only what was written since.
+        EXPECT_TRUE(Ini().contains(written));
+        EXPECT_FALSE(Ini().contains("Titel="));
+        return;
+    }
+
+    if (c.change == Change::ReadOnly) {
+        if (::getuid() == 0) {
+            ASSERT_EQ(::chmod(QFile::encodeName(cwd_.Path()).constData(), 0777), 0);
+            ASSERT_EQ(::chown(iniPath.constData(), test_support::kNobody, test_support::kNobody),
+                      0);
+        }
+        ASSERT_EQ(::chmod(iniPath.constData(), 0444), 0);
+        const EffectivelyNobody nobody;
+        ASSERT_TRUE(nobody.Ok());
+        EXPECT_FALSE(Act(c));
+        EXPECT_EQ(errors_, 1);
+        EXPECT_EQ(Ini(), before);
+        // The owner makes it writable again: the same action works.
+        ASSERT_EQ(::chmod(iniPath.constData(), 0644), 0);
+        EXPECT_TRUE(Act(c));
+    } else {
+        {
+            const FileSizeLimit limit;
+            ASSERT_TRUE(limit.Ok());
+            EXPECT_FALSE(Act(c));
+            EXPECT_EQ(errors_, 1);
+            EXPECT_EQ(Ini(), before);
+        }
+        EXPECT_TRUE(Act(c));
+    }
+    EXPECT_EQ(errors_, 0);
+    EXPECT_TRUE(Ini().contains(written));
+    EXPECT_TRUE(Ini().contains("Titel="));
+}
+
+const RunningCase kRunningCases[] = {
+    {"SearchStartAfterDeletion", Writer::SearchStart, Change::Deleted},
+    {"SearchStartOnReadOnlyFile", Writer::SearchStart, Change::ReadOnly},
+    {"SearchStartOnFullDisk", Writer::SearchStart, Change::DiskFull},
+    {"LanguageOnFullDisk", Writer::Language, Change::DiskFull},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsChangedWhileRunning, testing::ValuesIn(kRunningCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
