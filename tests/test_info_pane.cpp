@@ -98,7 +98,7 @@ class PaneFixture {
     }
 
     QByteArray Create(const QByteArray& name, const QByteArray& content) {
-        const QByteArray path = PathOf(name);
+        QByteArray path = PathOf(name);
         created_.push_back(path);
         // Written through the bytes: QFile cannot name a file that is not UTF-8.
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -42,7 +42,7 @@ QString FileTimeText(const QDateTime& moment) {
     const QDateTime local = moment.toLocalTime();
     if (!local.isValid()) throw std::runtime_error("The file time has no local time");
     const QLocale locale = QLocale::system();
-    const QString date = locale.toString(local.date(), locale.dateFormat(QLocale::ShortFormat));
+    QString date = locale.toString(local.date(), locale.dateFormat(QLocale::ShortFormat));
     const QTime time = local.time();
     if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) return date;
     return date + u' ' +

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qint64 kChunkBytes = 64 * 1024;
+constexpr qint64 kChunkBytes = qint64(64) * 1024;
 constexpr char kCtrlZ = 0x1A;
 
 [[noreturn]] void ThrowForErrno(int error) {

@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 inline constexpr int kPreviewMaxLines = 11;
-inline constexpr qint64 kPreviewMaxBytes = 1024 * 1024;
+inline constexpr qint64 kPreviewMaxBytes = qint64(1024) * 1024;
 
 // The file cannot be opened or read; what() is the text for the user
 // ("File not found" for a missing file), in UTF-8.
