@@ -81,10 +81,11 @@ class TreeWalker {
 
   private:
     // One directory of the current path: how it was reached from the level
-    // above and which directory that was.
+    // above and, once it has been closed, which directory that was.
     struct Level {
         UniqueFd fd;
         std::string name;
+        bool identified = false;
         dev_t device = 0;
         ino_t inode = 0;
     };
@@ -96,13 +97,27 @@ class TreeWalker {
         const int parentFd = depth == 0 ? AT_FDCWD : LevelFd(depth - 1);
         if (parentFd == -1) return;
         UniqueFd dir(::openat(parentFd, name, kDirectoryFlags | (depth == 0 ? 0 : O_NOFOLLOW)));
-        struct stat status {};
-        if (!dir.valid() || ::fstat(dir.get(), &status) != 0) return;
+        if (!dir.valid()) return;
         if (levels_.size() <= depth) levels_.resize(depth + 1);
-        levels_[depth] = {std::move(dir), name, status.st_dev, status.st_ino};
-        if (depth > kOpenLevels) levels_[depth - kOpenLevels].fd = UniqueFd();
+        Level& level = levels_[depth];
+        level.fd = std::move(dir);
+        level.name.assign(name);  // reuses the level's buffer
+        level.identified = false;
+        if (depth > kOpenLevels) CloseLevel(depth - kOpenLevels);
         Scan(levels_[depth].fd.get(), depth);
         levels_[depth].fd = UniqueFd();
+    }
+
+    // Closes a level high up the current path. Which directory it is, is
+    // noted only now, from the open descriptor: a system call for the few
+    // levels ever closed this way instead of one for every directory.
+    void CloseLevel(std::size_t depth) {
+        Level& level = levels_[depth];
+        struct stat status {};
+        level.identified = ::fstat(level.fd.get(), &status) == 0;
+        level.device = status.st_dev;
+        level.inode = status.st_ino;
+        level.fd = UniqueFd();
     }
 
     // The open directory of level `depth` of the current path, opened again
@@ -117,7 +132,7 @@ class TreeWalker {
             UniqueFd next(
                 ::openat(from, levels_[level].name.c_str(), kDirectoryFlags | O_NOFOLLOW));
             struct stat status {};
-            if (!next.valid() || ::fstat(next.get(), &status) != 0 ||
+            if (!levels_[level].identified || !next.valid() || ::fstat(next.get(), &status) != 0 ||
                 status.st_dev != levels_[level].device || status.st_ino != levels_[level].inode) {
                 return -1;
             }
