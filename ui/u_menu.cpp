@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "accessibility.h"
 #include "directory_edit.h"
 #include "program_logo.h"
 #include "result_list_box.h"
@@ -201,6 +202,8 @@ void TF_Menu::FormCreate() {
     Lbl_Maske->setText(IDText[11]);
     Pan_ZeitText->setText(IDText[12]);
     DateienText = IDText[13];
+
+    BarrierefreiEinrichten(*this);
 }
 
 void TF_Menu::FormActivate() {
