@@ -95,18 +95,17 @@ class FakeFileManager : public QObject {
     }
 };
 
-PrivateSessionBus* bus = nullptr;
+std::unique_ptr<PrivateSessionBus> bus;
 
 class ListActions : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        bus = new PrivateSessionBus;
+        bus = std::make_unique<PrivateSessionBus>();
         // Read once, when the program first asks for the session bus.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().toUtf8());
     }
     static void TearDownTestSuite() {
-        delete bus;
-        bus = nullptr;
+        bus.reset();
     }
 
     void SetUp() override {
