@@ -9,6 +9,7 @@ packages=(
   libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus fonts-dejavu-core
+  strace
   desktop-file-utils appstream lintian dpkg-dev file xvfb xauth xdotool
 )
 
