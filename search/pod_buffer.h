@@ -6,6 +6,13 @@
 // byte again and needing old and new block at once. realloc grows a large
 // block by remapping its pages (glibc uses mremap), so growing costs neither
 // a copy nor twice the memory.
+//
+// A large buffer asks for transparent huge pages: every 4 KiB page touched
+// for the first time costs a page fault, and tens of megabytes of lines cost
+// tens of thousands of them (on a virtual machine about a third of a second
+// per 80 MB, against a sixtieth with 2 MiB pages).
+
+#include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -101,6 +108,23 @@ class PodBuffer {
         static_cast<void>(data_.release());
         data_.reset(static_cast<T*>(block));
         capacity_ = capacity;
+        AdviseHugePages(block, capacity * sizeof(T));
+    }
+
+    // Only the whole 2 MiB pages inside the block; a hint the system may
+    // ignore (huge pages switched off), so its result does not matter.
+    static void AdviseHugePages(void* block, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+        constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+        if (bytes < 4 * kHugePage) return;
+        const auto begin = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+        const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+        if (first < last) {
+            static_cast<void>(
+                ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE));
+        }
+#endif
     }
 
     std::unique_ptr<T, Free> data_;
