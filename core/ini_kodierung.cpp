@@ -61,8 +61,16 @@ std::u16string DateiEinheiten<char16_t>(const QByteArray& bytes, IniKodierung ko
 
 QByteArray Kodiere(std::string_view text, IniKodierung kodierung) {
     QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(Bom(kodierung).size() + text.size()));
+    bytes.reserve(static_cast<qsizetype>(Bom(kodierung).size() + 2 + text.size()));
     bytes.append(Bom(kodierung).data(), static_cast<qsizetype>(Bom(kodierung).size()));
+    // Text without a mark whose first line begins with the bytes of one would
+    // be read back in another encoding; an empty line in front, which the
+    // reader skips, keeps those bytes part of the line.
+    if (kodierung == IniKodierung::Utf8 &&
+        (text.starts_with(kUtf8Bom) || text.starts_with(kUtf16LEBom) ||
+         text.starts_with(kUtf16BEBom))) {
+        bytes.append("\r\n");
+    }
     bytes.append(text.data(), static_cast<qsizetype>(text.size()));
     return bytes;
 }

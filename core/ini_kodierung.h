@@ -26,7 +26,9 @@ template <>
 std::u16string DateiEinheiten<char16_t>(const QByteArray& bytes, IniKodierung kodierung);
 
 // The file bytes for `text` in `kodierung`, with the byte-order mark exactly
-// when the encoding has one.
+// when the encoding has one, so that ErkenneKodierung finds `kodierung` again
+// (for UTF-8 without a mark, text that begins like a mark gets an empty line
+// in front).
 QByteArray Kodiere(std::string_view text, IniKodierung kodierung);
 QByteArray Kodiere(std::u16string_view text, IniKodierung kodierung);
 

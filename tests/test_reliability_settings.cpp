@@ -212,6 +212,31 @@ TEST_P(BadSettingsAtStart, StartsAsDocumentedAndKeepsTheFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsAtStart, testing::ValuesIn(kStartCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Found by fuzzing: a file without a byte-order mark whose first line, once
+// its leading blanks and control characters are trimmed, begins with the
+// bytes of one. The rewrite must not turn them into a mark: the file would
+// then be read as UTF-16 (or lose its first line's meaning) at the next
+// start.
+TEST(RewriteOfUtf8WithoutMark, FirstLineThatLooksLikeAByteOrderMarkStaysALine) {
+    for (const QByteArray& mark :
+         {QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")}) {
+        TemporaryWorkingDirectory cwd;
+        const QByteArray first = mark + "[Stray]";
+        ASSERT_TRUE(cwd.Write(QStringLiteral("kelmora.ini"), " " + first + "\n[Init]\nTitel=T\n"));
+        IniDatei(QStringLiteral("kelmora.ini"))
+            .WriteString(QStringLiteral("Init"), QStringLiteral("SC"), QStringLiteral("1"));
+        const QByteArray once = cwd.Read(QStringLiteral("kelmora.ini"));
+
+        IniDatei again(QStringLiteral("kelmora.ini"));
+        EXPECT_EQ(again.ReadString(QStringLiteral("Init"), QStringLiteral("Titel"), {}), "T");
+        EXPECT_EQ(again.ReadString(QStringLiteral("Init"), QStringLiteral("SC"), {}), "1");
+        EXPECT_EQ(again.ReadString(QStringLiteral("Stray"), QStringLiteral("x"), "none"), "none");
+        EXPECT_TRUE(once.contains(first + "\r\n[Init]\r\n")) << mark.toHex().constData();
+        again.WriteString(QStringLiteral("Init"), QStringLiteral("SC"), QStringLiteral("1"));
+        EXPECT_EQ(cwd.Read(QStringLiteral("kelmora.ini")), once) << mark.toHex().constData();
+    }
+}
+
 // --- Changed under the running program -------------------------------------------
 
 enum class Writer { SearchStart, Language };
