@@ -81,6 +81,14 @@ void PruefeSchreibbar(const QString& section, const QString& key, const QString&
             "a settings key must not contain '=' nor begin or end with a blank or control "
             "character");
     }
+    // "[k=v]" would read back as a section header (a line is trimmed of
+    // codes 0 to 32 before it is looked at).
+    qsizetype ende = value.size();
+    while (ende > 0 && value[ende - 1].unicode() <= 32) --ende;
+    if (key.startsWith(QChar(u'[')) && ende > 0 && value[ende - 1] == QChar(u']')) {
+        throw std::invalid_argument(
+            "a settings key beginning with '[' cannot take a value ending in ']'");
+    }
     if (EnthaeltZeilenumbruch(section) || EnthaeltZeilenumbruch(key) ||
         EnthaeltZeilenumbruch(value)) {
         throw std::invalid_argument("settings names and values must not contain line breaks");

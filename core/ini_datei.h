@@ -47,8 +47,8 @@ class IniDatei {
     // when the rewrite fails (this opening then keeps its old content), and
     // std::invalid_argument for names and values the file could not give
     // back: an empty name or one beginning with ";", a key containing "="
-    // or beginning or ending with a character of code 0 to 32, any line
-    // break.
+    // or beginning or ending with a character of code 0 to 32, a key
+    // beginning with "[" whose value ends in "]", any line break.
     void WriteString(const QString& section, const QString& key, const QString& value);
 
   private:

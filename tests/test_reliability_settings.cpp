@@ -237,6 +237,22 @@ TEST(RewriteOfUtf8WithoutMark, FirstLineThatLooksLikeAByteOrderMarkStaysALine) {
     }
 }
 
+// Found by fuzzing: a key beginning with "[" and a value ending in "]" make
+// a line that reads back as a section header, so the value is lost. Such a
+// write is refused like any other the file could not give back, and the
+// file stays as it was.
+TEST(WriteThatCouldNotBeReadBack, KeyLineThatWouldReadAsASectionIsRefused) {
+    TemporaryWorkingDirectory cwd;
+    const QByteArray before = "[Init]\r\nTitel=T\r\n";
+    ASSERT_TRUE(cwd.Write(QStringLiteral("kelmora.ini"), before));
+    IniDatei ini(QStringLiteral("kelmora.ini"));
+    EXPECT_THROW(ini.WriteString(QStringLiteral("Init"), QStringLiteral("[Language]"),
+                                 QStringLiteral("[Language]")),
+                 std::invalid_argument);
+    EXPECT_EQ(cwd.Read(QStringLiteral("kelmora.ini")), before);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Init"), QStringLiteral("Titel"), {}), "T");
+}
+
 // --- Changed under the running program -------------------------------------------
 
 enum class Writer { SearchStart, Language };
