@@ -125,11 +125,11 @@ TEST_F(ReliabilityInfoPane, SparseFiveGigabyteTextWithoutLineEnds) {
 // Each level of the resource directory (type, name, language) pointed back
 // at the root or at itself: no version strings, no loop.
 TEST_F(ReliabilityInfoPane, ResourceDirectoryPointingAtItself) {
-    pe_builder::VersionSpec spec;
-    spec.translations = {0x04B00409};
-    spec.tables = {{QStringLiteral("040904B0"), {{QStringLiteral("CompanyName"), "Kelmora"}}}};
+    pe_builder::VersionSpec resource;
+    resource.translations = {0x04B00409};
+    resource.tables = {{QStringLiteral("040904B0"), {{QStringLiteral("CompanyName"), "Kelmora"}}}};
     const auto image =
-        pe_builder::BuildImage(pe_builder::VersionBlock(spec), pe_builder::Format::Pe32);
+        pe_builder::BuildImage(pe_builder::VersionBlock(resource), pe_builder::Format::Pe32);
     const qsizetype root = image.resourceRoot;
     // Directory offsets relative to the resource root: type 0, name 0x20,
     // language 0x38; the entries that lead down sit at +0x1C, +0x34, +0x4C.

@@ -51,8 +51,8 @@ class VersionInfoTest : public ::testing::TestWithParam<Format> {
         return QFile::encodeName(path);
     }
 
-    pe_builder::Image Build(const pe_builder::VersionSpec& spec) {
-        return pe_builder::BuildImage(pe_builder::VersionBlock(spec), GetParam());
+    pe_builder::Image Build(const pe_builder::VersionSpec& resource) {
+        return pe_builder::BuildImage(pe_builder::VersionBlock(resource), GetParam());
     }
 
     static Outputs Read(const QByteArray& path, Outputs outputs = Preset()) {
@@ -66,47 +66,47 @@ class VersionInfoTest : public ::testing::TestWithParam<Format> {
 
 TEST_P(VersionInfoTest, TranslationChoosesItsTableIgnoringCase) {
     for (const char* english : {"040904E4", "040904e4"}) {
-        pe_builder::VersionSpec spec;
-        spec.translations = {0x04E40409, 0x04E40407};
-        spec.tables = {FullTable("040704E4", "de "), FullTable(english, "en ")};
-        EXPECT_EQ(Read(Save(Build(spec).bytes)), Expected("en ")) << english;
+        pe_builder::VersionSpec resource;
+        resource.translations = {0x04E40409, 0x04E40407};
+        resource.tables = {FullTable("040704E4", "de "), FullTable(english, "en ")};
+        EXPECT_EQ(Read(Save(Build(resource).bytes)), Expected("en ")) << english;
     }
 }
 
 TEST_P(VersionInfoTest, FirstTableWhenTranslationMatchesNoneOrIsMissing) {
-    pe_builder::VersionSpec spec;
-    spec.tables = {FullTable("040704B0", "de "), FullTable("040904B0", "en ")};
-    spec.translations = {0x04E40409};
-    EXPECT_EQ(Read(Save(Build(spec).bytes, "none-matches.exe")), Expected("de "));
-    spec.translations.clear();
-    EXPECT_EQ(Read(Save(Build(spec).bytes, "no-list.exe")), Expected("de "));
+    pe_builder::VersionSpec resource;
+    resource.tables = {FullTable("040704B0", "de "), FullTable("040904B0", "en ")};
+    resource.translations = {0x04E40409};
+    EXPECT_EQ(Read(Save(Build(resource).bytes, "none-matches.exe")), Expected("de "));
+    resource.translations.clear();
+    EXPECT_EQ(Read(Save(Build(resource).bytes, "no-list.exe")), Expected("de "));
 }
 
 TEST_P(VersionInfoTest, MissingStringEmptiesOnlyThatOutput) {
-    pe_builder::VersionSpec spec;
-    spec.translations = {0x04B00409};
-    spec.tables = {FullTable("040904B0", "")};
-    spec.tables[0].strings.pop_back();  // Comments
+    pe_builder::VersionSpec resource;
+    resource.translations = {0x04B00409};
+    resource.tables = {FullTable("040904B0", "")};
+    resource.tables[0].strings.pop_back();  // Comments
     Outputs expected = Expected("");
     expected[9].clear();
-    EXPECT_EQ(Read(Save(Build(spec).bytes)), expected);
+    EXPECT_EQ(Read(Save(Build(resource).bytes)), expected);
 }
 
 TEST_P(VersionInfoTest, NamesMatchWithoutRegardToCaseAndTextIsUnicode) {
-    pe_builder::VersionSpec spec;
-    spec.tables = {
+    pe_builder::VersionSpec resource;
+    resource.tables = {
         {"040704B0", {{"companyname", QStringLiteral("Müller & Söhne \u20AC")}, {"COMMENTS", ""}}}};
-    const Outputs outputs = Read(Save(Build(spec).bytes));
+    const Outputs outputs = Read(Save(Build(resource).bytes));
     EXPECT_EQ(outputs[0], QStringLiteral("Müller & Söhne \u20AC"));
     for (std::size_t i = 1; i < outputs.size(); ++i) EXPECT_EQ(outputs[i], "") << kNames[i];
 }
 
 TEST_P(VersionInfoTest, FixedPartGivesFileVersion) {
-    pe_builder::VersionSpec spec;
-    spec.fileVersionMs = 0x00020003;
-    spec.fileVersionLs = 0x0004FFFF;
-    spec.tables = {FullTable("040904B0", "")};
-    const auto info = version_resource::ReadFromImage(Build(spec).bytes);
+    pe_builder::VersionSpec resource;
+    resource.fileVersionMs = 0x00020003;
+    resource.fileVersionLs = 0x0004FFFF;
+    resource.tables = {FullTable("040904B0", "")};
+    const auto info = version_resource::ReadFromImage(Build(resource).bytes);
     ASSERT_TRUE(info && info->fileVersion);
     EXPECT_EQ(version_resource::BuildText(*info->fileVersion), "2.3.4 Build 65535");
 }
@@ -131,10 +131,10 @@ TEST_P(VersionInfoTest, DamagedStringEndsOnlyItsTable) {
 }
 
 TEST_P(VersionInfoTest, DamagedImagesLeaveOutputsAsPassedIn) {
-    pe_builder::VersionSpec spec;
-    spec.translations = {0x04B00409};
-    spec.tables = {FullTable("040904B0", "")};
-    const pe_builder::Image good = Build(spec);
+    pe_builder::VersionSpec resource;
+    resource.translations = {0x04B00409};
+    resource.tables = {FullTable("040904B0", "")};
+    const pe_builder::Image good = Build(resource);
     ASSERT_EQ(Read(Save(good.bytes, "good.exe")), Expected(""));
 
     using pe_builder::PutU16;
@@ -184,10 +184,10 @@ TEST_P(VersionInfoTest, DamagedImagesLeaveOutputsAsPassedIn) {
 // 0x00 and to 0xFF in turn: the reader must neither crash, loop nor read
 // outside the buffer.
 TEST_P(VersionInfoTest, CutAndCorruptedBuffersAreSafe) {
-    pe_builder::VersionSpec spec;
-    spec.translations = {0x04B00409};
-    spec.tables = {FullTable("040904B0", ""), FullTable("040704B0", "")};
-    const QByteArray bytes = Build(spec).bytes;
+    pe_builder::VersionSpec resource;
+    resource.translations = {0x04B00409};
+    resource.tables = {FullTable("040904B0", ""), FullTable("040704B0", "")};
+    const QByteArray bytes = Build(resource).bytes;
     for (qsizetype size = 0; size < bytes.size(); ++size) {
         const QByteArray cut = bytes.left(size);  // its own allocation, so overreads are real
         version_resource::ReadFromImage(cut);
@@ -205,9 +205,9 @@ TEST_P(VersionInfoTest, CutAndCorruptedBuffersAreSafe) {
 
 // The image sits at the front of a 5 GB sparse file; only what is needed is read.
 TEST_P(VersionInfoTest, LargeFileIsReadInPlace) {
-    pe_builder::VersionSpec spec;
-    spec.tables = {FullTable("040904B0", "big ")};
-    const QByteArray path = Save(Build(spec).bytes, "large.exe");
+    pe_builder::VersionSpec resource;
+    resource.tables = {FullTable("040904B0", "big ")};
+    const QByteArray path = Save(Build(resource).bytes, "large.exe");
     ASSERT_EQ(::truncate(path.constData(), 5'000'000'000), 0);
     EXPECT_EQ(Read(path), Expected("big "));
 }

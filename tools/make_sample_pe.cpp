@@ -14,11 +14,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT.exe\n", argv[0]);
         return 2;
     }
-    pe_builder::VersionSpec spec;
-    spec.fileVersionMs = 0x00020005;
-    spec.fileVersionLs = 0x00000003;
-    spec.translations = {0x04B00409};
-    spec.tables = {{QStringLiteral("040904B0"),
+    pe_builder::VersionSpec resource;
+    resource.fileVersionMs = 0x00020005;
+    resource.fileVersionLs = 0x00000003;
+    resource.translations = {0x04B00409};
+    resource.tables = {{QStringLiteral("040904B0"),
                     {{QStringLiteral("CompanyName"), QStringLiteral("Example Tools Ltd.")},
                      {QStringLiteral("FileDescription"), QStringLiteral("Report generator")},
                      {QStringLiteral("InternalName"), QStringLiteral("reportgen")},
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
                      {QStringLiteral("ProductVersion"), QStringLiteral("2.5")},
                      {QStringLiteral("FileVersion"), QStringLiteral("2.5.0.3")},
                      {QStringLiteral("Comments"), QStringLiteral("Sample image")}}}};
-    const auto image = pe_builder::BuildImage(pe_builder::VersionBlock(spec),
+    const auto image = pe_builder::BuildImage(pe_builder::VersionBlock(resource),
                                               pe_builder::Format::Pe32Plus);
     if (!pe_builder::WriteFile(QString::fromLocal8Bit(argv[1]), image.bytes)) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -55,19 +55,19 @@ QByteArray Block(const QString& key, std::uint16_t valueLength, std::uint16_t ty
     return block;
 }
 
-QByteArray VersionBlock(const VersionSpec& spec) {
+QByteArray VersionBlock(const VersionSpec& resource) {
     QByteArray fixed(52, '\0');
     PutU32(fixed, 0, 0xFEEF04BD);
     PutU32(fixed, 4, 0x00010000);
-    PutU32(fixed, 8, spec.fileVersionMs);
-    PutU32(fixed, 12, spec.fileVersionLs);
-    PutU32(fixed, 16, spec.fileVersionMs);  // product version
-    PutU32(fixed, 20, spec.fileVersionLs);
+    PutU32(fixed, 8, resource.fileVersionMs);
+    PutU32(fixed, 12, resource.fileVersionLs);
+    PutU32(fixed, 16, resource.fileVersionMs);  // product version
+    PutU32(fixed, 20, resource.fileVersionLs);
 
     std::vector<QByteArray> children;
-    if (!spec.tables.empty()) {
+    if (!resource.tables.empty()) {
         std::vector<QByteArray> tables;
-        for (const StringTable& table : spec.tables) {
+        for (const StringTable& table : resource.tables) {
             std::vector<QByteArray> strings;
             for (const auto& [key, value] : table.strings)
                 strings.push_back(StringBlock(key, value));
@@ -75,10 +75,10 @@ QByteArray VersionBlock(const VersionSpec& spec) {
         }
         children.push_back(Block(QStringLiteral("StringFileInfo"), 0, 1, {}, tables));
     }
-    if (!spec.translations.empty()) {
-        QByteArray pairs(static_cast<qsizetype>(spec.translations.size() * 4), '\0');
+    if (!resource.translations.empty()) {
+        QByteArray pairs(static_cast<qsizetype>(resource.translations.size() * 4), '\0');
         qsizetype at = 0;
-        for (const std::uint32_t translation : spec.translations) {
+        for (const std::uint32_t translation : resource.translations) {
             PutU32(pairs, at, translation);
             at += 4;
         }

@@ -26,7 +26,7 @@ struct VersionSpec {
 };
 
 // The VS_VERSIONINFO block.
-QByteArray VersionBlock(const VersionSpec& spec);
+QByteArray VersionBlock(const VersionSpec& resource);
 
 // One block of the version tree, for hand-made damaged trees: header, key,
 // value and children, each padded to 32 bits.
