@@ -107,7 +107,7 @@ TEST_P(HelpText, FollowsTheLanguageCode) {
     }
 }
 
-TEST_F(Started, HelpMemoIsReadOnlyWrappedWithoutScrollBarsAndShowsTheStart) {
+TEST_F(Started, HelpMemoIsReadOnlyWrappedScrollsOnlyWhenTallerAndShowsTheStart) {
     Start(QSize(1366, 768));
     const auto form = CreateForm<TF_Hilfe>();
     form->show();
@@ -119,7 +119,7 @@ TEST_F(Started, HelpMemoIsReadOnlyWrappedWithoutScrollBarsAndShowsTheStart) {
     EXPECT_TRUE(memo.isReadOnly());
     EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(memo.font().pixelSize(), 13);
     EXPECT_EQ(memo.font().family(), QFont().family());
 }

@@ -74,7 +74,9 @@ TF_Hilfe::TF_Hilfe(QWidget* parent)
     Mem_Hilfe->setReadOnly(true);
     Mem_Hilfe->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Mem_Hilfe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Mem_Hilfe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Wrapped in the system's default face the text can grow taller than the
+    // memo; a scroll bar that appears only then keeps its last lines in reach.
+    Mem_Hilfe->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QFont font = Mem_Hilfe->font();
     font.setPixelSize(13);
     font.setFixedPitch(false);
