@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus fonts-dejavu-core
   strace
+  clang libclang-rt-14-dev
   desktop-file-utils appstream lintian dpkg-dev file xvfb xauth xdotool
 )
 
