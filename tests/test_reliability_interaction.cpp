@@ -156,4 +156,23 @@ TEST_P(CommandDuringSearch, SearchEndsNormally) {
 INSTANTIATE_TEST_SUITE_P(Commands, CommandDuringSearch, testing::ValuesIn(kCommands),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Found by UndefinedBehaviorSanitizer: destroying the window while its mask
+// field had the focus and unfinished input moved the focus away and ran the
+// field's editing-done handler on a window already half destroyed. A window
+// being destroyed runs none of its handlers.
+TEST(WindowTeardown, RunsNoHandler) {
+    const TemporaryWorkingDirectory cwd(BeispielIni());
+    IniLesen();
+    auto form = CreateForm<TF_Menu>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Edt_Maske->setFocus();
+    QTest::keyClicks(form->Edt_Maske, QStringLiteral("x"));
+    const QString before = AktMaske;
+
+    form.reset();
+
+    EXPECT_EQ(AktMaske, before);
+}
+
 }  // namespace

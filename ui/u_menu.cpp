@@ -75,7 +75,12 @@ TF_Menu::TF_Menu(QWidget* parent) : TForm(parent) {
     SetTop(328);
 }
 
-TF_Menu::~TF_Menu() = default;
+// The controls outlive this destructor and may still signal while the window
+// is torn down (hiding it moves the focus, and the mask field reports its
+// editing done); no handler may run on a window that is no longer whole.
+TF_Menu::~TF_Menu() {
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+}
 
 void TF_Menu::BuildControls() {
     QWidget* client = Client();
