@@ -71,9 +71,12 @@ struct Gaps {
     std::int64_t files = 0;
 };
 
-void Search(TF_Menu& form, RoundStamper& stamper, const std::string& dir, const QString& mask,
-            Gaps& gaps) {
+void Search(bench::ShownMainWindow& window, RoundStamper& stamper, const std::string& dir,
+            const QString& mask, Gaps& gaps) {
+    TF_Menu& form = window.Form();
     form.Btn_ListeDelClick();
+    // The cleared list is painted before the click on Start, as for a user.
+    window.WaitForListPaint();
     AktDir = QString::fromStdString(dir);
     AktMaske = mask;
     // The separator line, appended right after the walk, is the last row
@@ -150,13 +153,13 @@ int main(int argc, char** argv) {
             const QString maskText = QString::fromLatin1(mask);
             Gaps unused;
             // Untimed first runs bring both trees into the cache.
-            Search(window.Form(), stamper, tree.root, maskText, unused);
-            Search(window.Form(), stamper, big.root, maskText, unused);
+            Search(window, stamper, tree.root, maskText, unused);
+            Search(window, stamper, big.root, maskText, unused);
             Gaps treeGaps;
             Gaps bigGaps;
             for (int i = 0; i < rounds; ++i) {
-                Search(window.Form(), stamper, tree.root, maskText, treeGaps);
-                Search(window.Form(), stamper, big.root, maskText, bigGaps);
+                Search(window, stamper, tree.root, maskText, treeGaps);
+                Search(window, stamper, big.root, maskText, bigGaps);
             }
             std::printf("mask %s\n", mask);
             Report("  many small directories", treeGaps, rounds);

@@ -43,7 +43,7 @@ Counts RunBareWalker(const std::string& tree, const QString& mask) {
 
 class WindowSearch {
   public:
-    explicit WindowSearch(TF_Menu& form) : form_(form) {
+    explicit WindowSearch(bench::ShownMainWindow& window) : window_(window), form_(window.Form()) {
         QObject::connect(&form_.LB_Ergebnisse->Model(), &QAbstractItemModel::rowsInserted, &form_,
                          [this] {
                              lastInsertion_ = Clock::now();
@@ -55,6 +55,8 @@ class WindowSearch {
     void Run(const std::string& tree, const QString& mask, bench::Rounds& search,
              bench::Rounds& withTone) {
         form_.Btn_ListeDelClick();
+        // The cleared list is painted before the click on Start, as for a user.
+        window_.WaitForListPaint();
         AktDir = QString::fromStdString(tree);
         AktMaske = mask;
         const double cpuStart = bench::ProcessCpuMilliseconds();
@@ -67,6 +69,7 @@ class WindowSearch {
     }
 
   private:
+    bench::ShownMainWindow& window_;
     TF_Menu& form_;
     Clock::time_point lastInsertion_;
     double lastInsertionCpu_ = 0;
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
         PrintBenchTree(tree, shape);
 
         bench::ShownMainWindow window;
-        WindowSearch search(window.Form());
+        WindowSearch search(window);
         // Untimed first runs bring the tree into the cache for both.
         const Counts counted = RunBareWalker(tree.root, mask);
         bench::Rounds unused;

@@ -150,6 +150,9 @@ BareRound SortBare(int lineCount) {
     round.ms = bench::Milliseconds(Clock::now() - start);
     round.cpuMs = bench::ProcessCpuMilliseconds() - cpuStart;
     round.leftInUse = BytesInUse() - inUse;
+    // The freed keys sit in the allocator's free lists; left there, the next
+    // round's first large allocation would pay for sorting them out.
+    malloc_trim(0);
     return round;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "u_global.h"
@@ -28,7 +29,12 @@ QString ZeitText(double zeitspanne) {
     const std::int64_t minuten = (t % 3'600'000) / 60'000;
     const std::int64_t sekunden = (t % 60'000) / 1000;
     const std::int64_t zehntel = (t % 1000) / 100;
-    return QStringLiteral("%1:%2:%3").arg(minuten).arg(sekunden).arg(zehntel);
+    // Formatted in one go: the search asks for this text at every directory.
+    char text[32];
+    const int length =
+        std::snprintf(text, sizeof text, "%lld:%lld:%lld", static_cast<long long>(minuten),
+                      static_cast<long long>(sekunden), static_cast<long long>(zehntel));
+    return QString::fromLatin1(text, length);
 }
 
 double TageSeit1899(const QDateTime& lokal) {
