@@ -9,10 +9,12 @@
 // A round is seen by an event posted to a watcher that posts the next one as
 // it receives it: Qt delivers an event posted during delivery only in the
 // next round, so each round stamps the clock once. The walk's gaps run from
-// the round before it (the one SucheStarten lets run) to the first round after
-// it (inside the closing signal tone). Before that round the search writes the
-// settings file; that gap, from the click (the call of SucheStarten) to the
-// first round, is reported apart.
+// the round SucheStarten lets run before it to the end of the walk (the
+// separator line appended right after it). Two gaps outside the walk are
+// reported apart: from the click (the call of SucheStarten) to the first
+// round, where the settings file is written, and from the end of the walk to
+// the next round (status line, then the signal tone opens the sound device
+// and waits in an event loop).
 
 #include <QApplication>
 #include <QEvent>
@@ -67,6 +69,7 @@ class RoundStamper : public QObject {
 struct Gaps {
     std::vector<double> all;        // ms, every gap of every walk
     std::vector<double> firstGaps;  // ms, click to first round
+    std::vector<double> afterGaps;  // ms, end of the walk to the next round
     std::vector<double> maxima;     // ms, the longest gap of each walk
     std::int64_t files = 0;
 };
@@ -82,11 +85,13 @@ void Search(bench::ShownMainWindow& window, RoundStamper& stamper, const std::st
     // The separator line, appended right after the walk, is the last row
     // insertion of the search.
     std::size_t walkRounds = 0;
+    Clock::time_point walkEnd;
     const QMetaObject::Connection watch =
         QObject::connect(&form.LB_Ergebnisse->Model(), &QAbstractItemModel::rowsInserted, &form,
                          [&](const QModelIndex&, int first, int) {
                              if (form.LB_Ergebnisse->Model().rowCount() == first + 1 &&
                                  form.LB_Ergebnisse->Line(first) == QStringLiteral(" ")) {
+                                 walkEnd = Clock::now();
                                  stamper.walkEnded = true;
                                  walkRounds = stamper.stamps.size();
                              }
@@ -95,14 +100,16 @@ void Search(bench::ShownMainWindow& window, RoundStamper& stamper, const std::st
     const auto click = Clock::now();
     form.SucheStarten();
     QObject::disconnect(watch);
-    if (!stamper.walkEnded || stamper.stamps.size() <= walkRounds) {
-        throw std::runtime_error("the search ended without a round after its walk");
+    if (!stamper.walkEnded || walkRounds == 0 || stamper.stamps.size() <= walkRounds) {
+        throw std::runtime_error("the search ended without a round before and after its walk");
     }
 
     gaps.firstGaps.push_back(bench::Milliseconds(stamper.stamps.front() - click));
+    gaps.afterGaps.push_back(bench::Milliseconds(stamper.stamps[walkRounds] - walkEnd));
     double longest = 0;
     for (std::size_t i = 1; i <= walkRounds; ++i) {
-        const double gap = bench::Milliseconds(stamper.stamps[i] - stamper.stamps[i - 1]);
+        const Clock::time_point end = i < walkRounds ? stamper.stamps[i] : walkEnd;
+        const double gap = bench::Milliseconds(end - stamper.stamps[i - 1]);
         gaps.all.push_back(gap);
         longest = std::max(longest, gap);
     }
@@ -118,6 +125,7 @@ void Report(const char* title, const Gaps& gaps, int rounds) {
                 bench::Percentile(gaps.all, 0.999), bench::Summarise(gaps.all).max);
     bench::PrintSummary("longest gap per walk", bench::Summarise(gaps.maxima));
     bench::PrintSummary("click to first round", bench::Summarise(gaps.firstGaps));
+    bench::PrintSummary("end of walk to next round", bench::Summarise(gaps.afterGaps));
 }
 
 }  // namespace

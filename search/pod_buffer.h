@@ -1,13 +1,15 @@
 #pragma once
 
-// A growable array of plain values (trivially copyable) over malloc and
-// realloc. The result store keeps millions of lines in two such arrays; a
-// std::vector would move them to a new block at each growth, touching every
-// byte again and needing old and new block at once. realloc grows a large
-// block by remapping its pages (glibc uses mremap), so growing costs neither
-// a copy nor twice the memory.
+// A growable array of plain values (trivially copyable). The result store
+// keeps millions of lines in two such arrays; a std::vector would move them to
+// a new block at each growth, touching every byte again and needing old and
+// new block at once. A large buffer is mapped directly and grows by mremap,
+// which moves pages instead of bytes: growing costs neither a copy nor twice
+// the memory. (malloc would do so only above its mmap threshold, which glibc
+// raises to as much as 32 MiB once a large block has been freed: the next
+// search's buffers would then be copied at every doubling.)
 //
-// A large buffer asks for transparent huge pages: every 4 KiB page touched
+// A large buffer also asks for transparent huge pages: every 4 KiB page touched
 // for the first time costs a page fault, and tens of megabytes of lines cost
 // tens of thousands of them (on a virtual machine about a third of a second
 // per 80 MB, against a sixtieth with 2 MiB pages).
@@ -18,98 +20,76 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
 
-template <class T>
-class PodBuffer {
-    static_assert(std::is_trivially_copyable_v<T>);
-
+// The memory of a PodBuffer: from malloc while small, mapped once large.
+class PodBlock {
   public:
-    PodBuffer() = default;
-    PodBuffer(PodBuffer&& other) noexcept
-        : data_(std::move(other.data_)),
-          size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
-    PodBuffer& operator=(PodBuffer&& other) noexcept {
-        data_ = std::move(other.data_);
-        size_ = std::exchange(other.size_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
+    PodBlock() = default;
+    ~PodBlock() { Release(); }
+    PodBlock(PodBlock&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          bytes_(std::exchange(other.bytes_, 0)),
+          mapped_(std::exchange(other.mapped_, false)) {}
+    PodBlock& operator=(PodBlock&& other) noexcept {
+        if (this != &other) {
+            Release();
+            data_ = std::exchange(other.data_, nullptr);
+            bytes_ = std::exchange(other.bytes_, 0);
+            mapped_ = std::exchange(other.mapped_, false);
+        }
         return *this;
     }
-    PodBuffer(const PodBuffer&) = delete;
-    PodBuffer& operator=(const PodBuffer&) = delete;
+    PodBlock(const PodBlock&) = delete;
+    PodBlock& operator=(const PodBlock&) = delete;
 
-    std::size_t size() const { return size_; }
-    const T* data() const { return data_.get(); }
-    T& operator[](std::size_t index) { return data_.get()[index]; }
-    const T& operator[](std::size_t index) const { return data_.get()[index]; }
+    void* data() const { return data_; }
 
-    void Reserve(std::size_t count) {
-        if (count > capacity_) Reallocate(count);
+    // At least `bytes` (more than now), the first `used` bytes kept.
+    void Grow(std::size_t bytes, std::size_t used) {
+        if (bytes < kMapFrom) {
+            // Never reached once mapped: blocks only grow.
+            void* const block = std::realloc(data_, bytes);
+            if (block == nullptr) throw std::bad_alloc();
+            data_ = block;
+            bytes_ = bytes;
+            return;
+        }
+        const std::size_t mapBytes = (bytes + kPage - 1) & ~(kPage - 1);
+        void* block = nullptr;
+        if (mapped_) {
+            block = ::mremap(data_, bytes_, mapBytes, MREMAP_MAYMOVE);
+            if (block == MAP_FAILED) throw std::bad_alloc();
+        } else {
+            block = ::mmap(nullptr, mapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                           -1, 0);
+            if (block == MAP_FAILED) throw std::bad_alloc();
+            if (used != 0) std::memcpy(block, data_, used);
+            std::free(data_);
+        }
+        data_ = block;
+        bytes_ = mapBytes;
+        mapped_ = true;
+        AdviseHugePages(block, mapBytes);
     }
 
-    void Append(const T* values, std::size_t count) {
-        if (count == 0) return;
-        Grow(count);
-        std::memcpy(data_.get() + size_, values, count * sizeof(T));
-        size_ += count;
-    }
-
-    void PushBack(T value) { Append(&value, 1); }
-
-    // The values from `at` on move back by `count`.
-    void Insert(std::size_t at, const T* values, std::size_t count) {
-        if (count == 0) return;
-        Grow(count);
-        T* const place = data_.get() + at;
-        std::memmove(place + count, place, (size_ - at) * sizeof(T));
-        std::memcpy(place, values, count * sizeof(T));
-        size_ += count;
-    }
-
-    void Erase(std::size_t at, std::size_t count) {
-        if (count == 0) return;
-        T* const place = data_.get() + at;
-        std::memmove(place, place + count, (size_ - at - count) * sizeof(T));
-        size_ -= count;
-    }
-
-    // Empties the buffer and gives its memory back.
+    // Gives the memory back.
     void Release() {
-        data_.reset();
-        size_ = 0;
-        capacity_ = 0;
+        if (mapped_) {
+            ::munmap(data_, bytes_);
+        } else {
+            std::free(data_);
+        }
+        data_ = nullptr;
+        bytes_ = 0;
+        mapped_ = false;
     }
 
   private:
-    struct Free {
-        void operator()(T* block) const { std::free(block); }
-    };
-
-    // Room for `count` more values; the capacity at least doubles, so
-    // appending stays amortised constant for blocks realloc must copy.
-    void Grow(std::size_t count) {
-        const std::size_t needed = size_ + count;
-        if (needed <= capacity_) return;
-        constexpr std::size_t kSmallest = 4096 / sizeof(T) > 0 ? 4096 / sizeof(T) : 1;
-        std::size_t capacity = capacity_ < kSmallest ? kSmallest : capacity_ * 2;
-        if (capacity < needed) capacity = needed;
-        Reallocate(capacity);
-    }
-
-    void Reallocate(std::size_t capacity) {
-        if (capacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-        void* const block = std::realloc(data_.get(), capacity * sizeof(T));
-        if (block == nullptr) throw std::bad_alloc();
-        // realloc has freed the old block, or returned it.
-        static_cast<void>(data_.release());
-        data_.reset(static_cast<T*>(block));
-        capacity_ = capacity;
-        AdviseHugePages(block, capacity * sizeof(T));
-    }
+    static constexpr std::size_t kPage = 4096;
+    static constexpr std::size_t kMapFrom = std::size_t{1} << 20;
 
     // Only the whole 2 MiB pages inside the block; a hint the system may
     // ignore (huge pages switched off), so its result does not matter.
@@ -127,7 +107,93 @@ class PodBuffer {
 #endif
     }
 
-    std::unique_ptr<T, Free> data_;
+    void* data_ = nullptr;
+    std::size_t bytes_ = 0;
+    bool mapped_ = false;
+};
+
+template <class T>
+class PodBuffer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    PodBuffer() = default;
+    PodBuffer(PodBuffer&& other) noexcept
+        : block_(std::move(other.block_)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    PodBuffer& operator=(PodBuffer&& other) noexcept {
+        block_ = std::move(other.block_);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        return *this;
+    }
+    PodBuffer(const PodBuffer&) = delete;
+    PodBuffer& operator=(const PodBuffer&) = delete;
+
+    std::size_t size() const { return size_; }
+    const T* data() const { return Values(); }
+    T& operator[](std::size_t index) { return Values()[index]; }
+    const T& operator[](std::size_t index) const { return Values()[index]; }
+
+    void Reserve(std::size_t count) {
+        if (count > capacity_) Reallocate(count);
+    }
+
+    void Append(const T* values, std::size_t count) {
+        if (count == 0) return;
+        Grow(count);
+        std::memcpy(Values() + size_, values, count * sizeof(T));
+        size_ += count;
+    }
+
+    void PushBack(T value) { Append(&value, 1); }
+
+    // The values from `at` on move back by `count`.
+    void Insert(std::size_t at, const T* values, std::size_t count) {
+        if (count == 0) return;
+        Grow(count);
+        T* const place = Values() + at;
+        std::memmove(place + count, place, (size_ - at) * sizeof(T));
+        std::memcpy(place, values, count * sizeof(T));
+        size_ += count;
+    }
+
+    void Erase(std::size_t at, std::size_t count) {
+        if (count == 0) return;
+        T* const place = Values() + at;
+        std::memmove(place, place + count, (size_ - at - count) * sizeof(T));
+        size_ -= count;
+    }
+
+    // Empties the buffer and gives its memory back.
+    void Release() {
+        block_.Release();
+        size_ = 0;
+        capacity_ = 0;
+    }
+
+  private:
+    T* Values() const { return static_cast<T*>(block_.data()); }
+
+    // Room for `count` more values; the capacity at least doubles, so
+    // appending stays amortised constant for blocks that must be copied.
+    void Grow(std::size_t count) {
+        const std::size_t needed = size_ + count;
+        if (needed <= capacity_) return;
+        constexpr std::size_t kSmallest = 4096 / sizeof(T) > 0 ? 4096 / sizeof(T) : 1;
+        std::size_t capacity = capacity_ < kSmallest ? kSmallest : capacity_ * 2;
+        if (capacity < needed) capacity = needed;
+        Reallocate(capacity);
+    }
+
+    void Reallocate(std::size_t capacity) {
+        if (capacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        block_.Grow(capacity * sizeof(T), size_ * sizeof(T));
+        capacity_ = capacity;
+    }
+
+    PodBlock block_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
