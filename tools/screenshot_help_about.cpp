@@ -8,18 +8,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QPixmap>
-#include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 
-#include "kelmora_application.h"
-#include "program_logo.h"
-#include "u_global.h"
+#include "screenshot_session.h"
 #include "u_hilfe.h"
 #include "u_menu.h"
 #include "u_ueber.h"
@@ -38,40 +32,27 @@ bool Grab(QAction* item, const QPointer<T>& instance, const QString& output) {
         if (!instance) return;
         if (active) {
             QTest::qWait(100);
-            QDir().mkpath(QFileInfo(output).absolutePath());
-            saved = instance->grab().save(output, "PNG");
+            saved = SavePicture(*instance, output);
+        } else {
+            std::fprintf(stderr, "the window for %s did not come up\n", qPrintable(output));
         }
         instance->Close();
     });
     item->trigger();
-    if (!saved) std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
     return saved;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    KelmoraApplication app(argc, argv);
-    KelmoraApplication::setApplicationDisplayName(QStringLiteral("Kelmora"));
-    KelmoraApplication::setWindowIcon(ProgrammIcon());
+    ScreenshotSession session(argc, argv);
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s SETTINGS_FILE HELP.png ABOUT.png\n", argv[0]);
         return 2;
     }
-    const QString settings = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    const QString help = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-    const QString about = QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath();
-
-    const QTemporaryDir workingDirectory;
-    if (!workingDirectory.isValid() ||
-        !QFile::copy(settings, workingDirectory.filePath(QString::fromLatin1(kIniName))) ||
-        !QDir::setCurrent(workingDirectory.path())) {
-        std::fprintf(stderr, "cannot prepare a working directory with %s\n", argv[1]);
-        return 1;
-    }
-    IniLesen();
-    if (IniMissing || IniFehler) return 1;
+    const QString help = AbsoluteArgument(argv[2]);
+    const QString about = AbsoluteArgument(argv[3]);
+    if (!session.ReadSettingsCopy(argv[1])) return 1;
 
     const auto form = CreateForm<TF_Menu>();
     form->show();

@@ -7,44 +7,26 @@
 // saves the window as drawn.
 
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
 #include "directory_edit.h"
-#include "kelmora_application.h"
-#include "program_logo.h"
 #include "result_list_box.h"
-#include "u_global.h"
+#include "screenshot_session.h"
 #include "u_menu.h"
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    KelmoraApplication app(argc, argv);
-    KelmoraApplication::setApplicationDisplayName(QStringLiteral("Kelmora"));
-    KelmoraApplication::setWindowIcon(ProgrammIcon());
+    ScreenshotSession session(argc, argv);
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s SETTINGS_FILE DIRECTORY MASK OUTPUT.png\n", argv[0]);
         return 2;
     }
-    const QString settings = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    const QString directory = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    const QString directory = AbsoluteArgument(argv[2]);
     const QString mask = QString::fromLocal8Bit(argv[3]);
-    const QString output = QFileInfo(QString::fromLocal8Bit(argv[4])).absoluteFilePath();
-
-    const QTemporaryDir workingDirectory;
-    if (!workingDirectory.isValid() ||
-        !QFile::copy(settings, workingDirectory.filePath(QString::fromLatin1(kIniName))) ||
-        !QDir::setCurrent(workingDirectory.path())) {
-        std::fprintf(stderr, "cannot prepare a working directory with %s\n", argv[1]);
-        return 1;
-    }
-    IniLesen();
-    if (IniMissing || IniFehler) return 1;
+    const QString output = AbsoluteArgument(argv[4]);
+    if (!session.ReadSettingsCopy(argv[1])) return 1;
 
     const auto form = CreateForm<TF_Menu>();
     form->show();
@@ -58,11 +40,7 @@ int main(int argc, char** argv) {
     form->LB_Ergebnisse->setFocus();
     QTest::qWait(200);
 
-    QDir().mkpath(QFileInfo(output).absolutePath());
-    if (!form->grab().save(output, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", argv[4]);
-        return 1;
-    }
+    if (!SavePicture(*form, output)) return 1;
     std::printf("%s: %d lines\n", argv[4], form->LB_Ergebnisse->Count());
     return 0;
 }

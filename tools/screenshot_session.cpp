@@ -1,0 +1,51 @@
+#include "screenshot_session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QWidget>
+#include <cstdio>
+
+#include "program_logo.h"
+#include "u_global.h"
+
+// The platform is chosen when the application object is made, so the
+// variable is set on the way to its constructor.
+int& ScreenshotSession::OffscreenUnlessSet(int& argc) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return argc;
+}
+
+ScreenshotSession::ScreenshotSession(int& argc, char** argv)
+    : application_(OffscreenUnlessSet(argc), argv) {
+    KelmoraApplication::setApplicationDisplayName(QStringLiteral("Kelmora"));
+    KelmoraApplication::setWindowIcon(ProgrammIcon());
+}
+
+bool ScreenshotSession::ReadSettingsCopy(const char* settingsFile) {
+    if (!workingDirectory_.isValid() ||
+        !QFile::copy(AbsoluteArgument(settingsFile),
+                     workingDirectory_.filePath(QString::fromLatin1(kIniName))) ||
+        !QDir::setCurrent(workingDirectory_.path())) {
+        std::fprintf(stderr, "cannot prepare a working directory with %s\n", settingsFile);
+        return false;
+    }
+    IniLesen();
+    if (IniMissing || IniFehler) {
+        std::fprintf(stderr, "cannot read the settings of %s\n", settingsFile);
+        return false;
+    }
+    return true;
+}
+
+bool SavePicture(QWidget& window, const QString& output) {
+    QDir().mkpath(QFileInfo(output).absolutePath());
+    if (window.grab().save(output, "PNG")) return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
+    return false;
+}
+
+QString AbsoluteArgument(const char* argument) {
+    return QFileInfo(QString::fromLocal8Bit(argument)).absoluteFilePath();
+}
