@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "ini_datei.h"
 
 using namespace std::literals;
+using test_support::LimitFileSize;
 using test_support::RunInChild;
 
 namespace {
@@ -345,11 +345,7 @@ TEST_P(IniFailedWriteTest, OldFileStaysIdentical) {
 
     const int code = RunInChild(
         [&] {
-            if (c.fileSizeLimit != RLIM_INFINITY) {
-                const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
-                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-                std::signal(SIGXFSZ, SIG_IGN);
-            }
+            if (c.fileSizeLimit != RLIM_INFINITY && !LimitFileSize(c.fileSizeLimit)) return 10;
             IniDatei ini(Path());
             try {
                 ini.WriteString("Verz", "AktDir", "/b");

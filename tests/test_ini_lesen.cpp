@@ -10,13 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 
 #include "child_process.h"
 #include "message_box_catcher.h"
 #include "toolkit.h"
 #include "u_global.h"
 
+using test_support::LimitFileSize;
 using test_support::RunInChild;
 
 namespace {
@@ -291,11 +291,7 @@ TEST_P(IniLesenFailureTest, ReportedAndFileUntouched) {
 
     const int code = RunInChild(
         [&] {
-            if (c.fileSizeLimit != RLIM_INFINITY) {
-                const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
-                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-                std::signal(SIGXFSZ, SIG_IGN);
-            }
+            if (c.fileSizeLimit != RLIM_INFINITY && !LimitFileSize(c.fileSizeLimit)) return 10;
             IniLesen();
             if (!IniFehler || IniMissing) return 1;
             const QStringList texts = catcher_.MessageTexts();

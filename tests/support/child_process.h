@@ -6,11 +6,13 @@
 // test must drop to an unprivileged user first.
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -49,6 +51,16 @@ inline int RunInChild(const std::function<int()>& work, bool asNobody = false) {
         if (errno != EINTR) return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Lets no file of this process grow past `bytes`: a write beyond fails with
+// EFBIG, as on a full disk, instead of raising SIGXFSZ. Meant for a child of
+// RunInChild, since the limit cannot be raised again without privileges.
+inline bool LimitFileSize(rlim_t bytes) {
+    const rlimit limit{bytes, bytes};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+    std::signal(SIGXFSZ, SIG_IGN);
+    return true;
 }
 
 }  // namespace test_support
