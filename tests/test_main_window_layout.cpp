@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -238,6 +239,31 @@ TEST_F(MainWindow, EnglishTextsComeFromTheEnglishSection) {
     // Fixed in both languages.
     EXPECT_EQ(form->Btn_Start->text(), "Start");
     EXPECT_EQ(form->Men_Deutsch->text(), "Deutsch");
+}
+
+// The captions of fixed width: none is cut in either language with the
+// faces of the machine, and the fit keeps each caption readable.
+TEST_F(MainWindow, FixedWidthCaptionsFitInBothLanguages) {
+    for (const char* language : {"DEU", "ENG"}) {
+        SCOPED_TRACE(language);
+        TemporaryWorkingDirectory cwd(BeispielIni("/tmp", "*.txt", "3000", language));
+        IniLesen();
+        const auto form = ShownWindow();
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 form->ChkB_Rekursiv, form->Lbl_Maske, form->Pan_ZeitText}) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            EXPECT_LE(control->sizeHint().width(), control->width());
+            EXPECT_GE(control->font().pointSizeF(), 7.0);
+        }
+        // A push button's size hint has a minimum width of its own; the text
+        // with the style's margins is what has to fit.
+        for (QPushButton* button : {form->Btn_Start, form->Btn_Stop, form->Btn_ListeDel}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 2 * margin,
+                      button->width());
+        }
+    }
 }
 
 TEST_F(MainWindow, TabOrderRunsFromTheMaskField) {

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 
 #include "accessibility.h"
+#include "caption_fit.h"
 #include "directory_edit.h"
 #include "program_logo.h"
 #include "result_list_box.h"
@@ -207,6 +208,8 @@ void TF_Menu::FormCreate() {
     Lbl_Maske->setText(IDText[11]);
     Pan_ZeitText->setText(IDText[12]);
     DateienText = IDText[13];
+    ShrinkFontToFit(*ChkB_Rekursiv);
+    ShrinkFontToFit(*Lbl_Maske);
 
     BarrierefreiEinrichten(*this);
 }
