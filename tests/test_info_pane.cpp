@@ -61,7 +61,7 @@ QStringList VersionLines(bool withValues) {
 QByteArray PeImage() {
     pe_builder::StringTable table{QStringLiteral("040904B0"), {}};
     for (const QString& key : kVersionKeys) table.strings.emplace_back(key, "Value of " + key);
-    pe_builder::VersionSpec resource;
+    pe_builder::VersionBlockContent resource;
     resource.translations = {0x04B00409};
     resource.tables = {table};
     return pe_builder::BuildImage(pe_builder::VersionBlock(resource), pe_builder::Format::Pe32Plus)

@@ -125,7 +125,7 @@ TEST_F(ReliabilityInfoPane, SparseFiveGigabyteTextWithoutLineEnds) {
 // Each level of the resource directory (type, name, language) pointed back
 // at the root or at itself: no version strings, no loop.
 TEST_F(ReliabilityInfoPane, ResourceDirectoryPointingAtItself) {
-    pe_builder::VersionSpec resource;
+    pe_builder::VersionBlockContent resource;
     resource.translations = {0x04B00409};
     resource.tables = {{QStringLiteral("040904B0"), {{QStringLiteral("CompanyName"), "Kelmora"}}}};
     const auto image =

@@ -51,7 +51,7 @@ class VersionInfoTest : public ::testing::TestWithParam<Format> {
         return QFile::encodeName(path);
     }
 
-    pe_builder::Image Build(const pe_builder::VersionSpec& resource) {
+    pe_builder::Image Build(const pe_builder::VersionBlockContent& resource) {
         return pe_builder::BuildImage(pe_builder::VersionBlock(resource), GetParam());
     }
 
@@ -66,7 +66,7 @@ class VersionInfoTest : public ::testing::TestWithParam<Format> {
 
 TEST_P(VersionInfoTest, TranslationChoosesItsTableIgnoringCase) {
     for (const char* english : {"040904E4", "040904e4"}) {
-        pe_builder::VersionSpec resource;
+        pe_builder::VersionBlockContent resource;
         resource.translations = {0x04E40409, 0x04E40407};
         resource.tables = {FullTable("040704E4", "de "), FullTable(english, "en ")};
         EXPECT_EQ(Read(Save(Build(resource).bytes)), Expected("en ")) << english;
@@ -74,7 +74,7 @@ TEST_P(VersionInfoTest, TranslationChoosesItsTableIgnoringCase) {
 }
 
 TEST_P(VersionInfoTest, FirstTableWhenTranslationMatchesNoneOrIsMissing) {
-    pe_builder::VersionSpec resource;
+    pe_builder::VersionBlockContent resource;
     resource.tables = {FullTable("040704B0", "de "), FullTable("040904B0", "en ")};
     resource.translations = {0x04E40409};
     EXPECT_EQ(Read(Save(Build(resource).bytes, "none-matches.exe")), Expected("de "));
@@ -83,7 +83,7 @@ TEST_P(VersionInfoTest, FirstTableWhenTranslationMatchesNoneOrIsMissing) {
 }
 
 TEST_P(VersionInfoTest, MissingStringEmptiesOnlyThatOutput) {
-    pe_builder::VersionSpec resource;
+    pe_builder::VersionBlockContent resource;
     resource.translations = {0x04B00409};
     resource.tables = {FullTable("040904B0", "")};
     resource.tables[0].strings.pop_back();  // Comments
@@ -93,7 +93,7 @@ TEST_P(VersionInfoTest, MissingStringEmptiesOnlyThatOutput) {
 }
 
 TEST_P(VersionInfoTest, NamesMatchWithoutRegardToCaseAndTextIsUnicode) {
-    pe_builder::VersionSpec resource;
+    pe_builder::VersionBlockContent resource;
     resource.tables = {
         {"040704B0", {{"companyname", QStringLiteral("Müller & Söhne \u20AC")}, {"COMMENTS", ""}}}};
     const Outputs outputs = Read(Save(Build(resource).bytes));
@@ -102,7 +102,7 @@ TEST_P(VersionInfoTest, NamesMatchWithoutRegardToCaseAndTextIsUnicode) {
 }
 
 TEST_P(VersionInfoTest, FixedPartGivesFileVersion) {
-    pe_builder::VersionSpec resource;
+    pe_builder::VersionBlockContent resource;
     resource.fileVersionMs = 0x00020003;
     resource.fileVersionLs = 0x0004FFFF;
     resource.tables = {FullTable("040904B0", "")};
@@ -131,7 +131,7 @@ TEST_P(VersionInfoTest, DamagedStringEndsOnlyItsTable) {
 }
 
 TEST_P(VersionInfoTest, DamagedImagesLeaveOutputsAsPassedIn) {
-    pe_builder::VersionSpec resource;
+    pe_builder::VersionBlockContent resource;
     resource.translations = {0x04B00409};
     resource.tables = {FullTable("040904B0", "")};
     const pe_builder::Image good = Build(resource);
@@ -184,7 +184,7 @@ TEST_P(VersionInfoTest, DamagedImagesLeaveOutputsAsPassedIn) {
 // 0x00 and to 0xFF in turn: the reader must neither crash, loop nor read
 // outside the buffer.
 TEST_P(VersionInfoTest, CutAndCorruptedBuffersAreSafe) {
-    pe_builder::VersionSpec resource;
+    pe_builder::VersionBlockContent resource;
     resource.translations = {0x04B00409};
     resource.tables = {FullTable("040904B0", ""), FullTable("040704B0", "")};
     const QByteArray bytes = Build(resource).bytes;
@@ -205,7 +205,7 @@ TEST_P(VersionInfoTest, CutAndCorruptedBuffersAreSafe) {
 
 // The image sits at the front of a 5 GB sparse file; only what is needed is read.
 TEST_P(VersionInfoTest, LargeFileIsReadInPlace) {
-    pe_builder::VersionSpec resource;
+    pe_builder::VersionBlockContent resource;
     resource.tables = {FullTable("040904B0", "big ")};
     const QByteArray path = Save(Build(resource).bytes, "large.exe");
     ASSERT_EQ(::truncate(path.constData(), 5'000'000'000), 0);

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT.exe\n", argv[0]);
         return 2;
     }
-    pe_builder::VersionSpec resource;
+    pe_builder::VersionBlockContent resource;
     resource.fileVersionMs = 0x00020005;
     resource.fileVersionLs = 0x00000003;
     resource.translations = {0x04B00409};

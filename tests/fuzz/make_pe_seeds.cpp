@@ -11,16 +11,16 @@
 
 namespace {
 
-pe_builder::VersionSpec Spec() {
-    pe_builder::VersionSpec spec;
-    spec.translations = {0x04B00409, 0x04E40407};
-    spec.tables = {
+pe_builder::VersionBlockContent SeedResource() {
+    pe_builder::VersionBlockContent resource;
+    resource.translations = {0x04B00409, 0x04E40407};
+    resource.tables = {
         {QStringLiteral("040904b0"),
          {{QStringLiteral("CompanyName"), QStringLiteral("Kelmora")},
           {QStringLiteral("FileVersion"), QStringLiteral("1.0.0.27")},
           {QStringLiteral("Comments"), QStringLiteral("seed")}}},
         {QStringLiteral("040704E4"), {{QStringLiteral("ProductName"), QStringLiteral("Kelmora")}}}};
-    return spec;
+    return resource;
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    const QByteArray block = pe_builder::VersionBlock(Spec());
+    const QByteArray block = pe_builder::VersionBlock(SeedResource());
     auto image32 = pe_builder::BuildImage(block, pe_builder::Format::Pe32);
     const auto image64 = pe_builder::BuildImage(block, pe_builder::Format::Pe32Plus);
     // The RT_VERSION entry leads back to the type directory itself.

@@ -55,7 +55,7 @@ QByteArray Block(const QString& key, std::uint16_t valueLength, std::uint16_t ty
     return block;
 }
 
-QByteArray VersionBlock(const VersionSpec& resource) {
+QByteArray VersionBlock(const VersionBlockContent& resource) {
     QByteArray fixed(52, '\0');
     PutU32(fixed, 0, 0xFEEF04BD);
     PutU32(fixed, 4, 0x00010000);

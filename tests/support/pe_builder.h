@@ -17,7 +17,7 @@ struct StringTable {
     std::vector<std::pair<QString, QString>> strings;
 };
 
-struct VersionSpec {
+struct VersionBlockContent {
     std::uint32_t fileVersionMs = 0x00010002;
     std::uint32_t fileVersionLs = 0x00030004;
     // Language in the low half, code page in the high half; empty: no VarFileInfo.
@@ -26,7 +26,7 @@ struct VersionSpec {
 };
 
 // The VS_VERSIONINFO block.
-QByteArray VersionBlock(const VersionSpec& resource);
+QByteArray VersionBlock(const VersionBlockContent& resource);
 
 // One block of the version tree, for hand-made damaged trees: header, key,
 // value and children, each padded to 32 bits.
