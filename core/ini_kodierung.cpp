@@ -25,14 +25,18 @@ std::string_view OhneBom(const QByteArray& bytes, IniKodierung kodierung) {
         .substr(Bom(kodierung).size());
 }
 
-}  // namespace
-
-IniKodierung ErkenneKodierung(const QByteArray& bytes) {
-    const std::string_view anfang(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+IniKodierung KodierungDesAnfangs(std::string_view anfang) {
     if (anfang.starts_with(kUtf8Bom)) return IniKodierung::Utf8Bom;
     if (anfang.starts_with(kUtf16LEBom)) return IniKodierung::Utf16LE;
     if (anfang.starts_with(kUtf16BEBom)) return IniKodierung::Utf16BE;
     return IniKodierung::Utf8;
+}
+
+}  // namespace
+
+IniKodierung ErkenneKodierung(const QByteArray& bytes) {
+    return KodierungDesAnfangs(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 bool IstUtf16(IniKodierung kodierung) {
@@ -66,9 +70,7 @@ QByteArray Kodiere(std::string_view text, IniKodierung kodierung) {
     // Text without a mark whose first line begins with the bytes of one would
     // be read back in another encoding; an empty line in front, which the
     // reader skips, keeps those bytes part of the line.
-    if (kodierung == IniKodierung::Utf8 &&
-        (text.starts_with(kUtf8Bom) || text.starts_with(kUtf16LEBom) ||
-         text.starts_with(kUtf16BEBom))) {
+    if (kodierung == IniKodierung::Utf8 && KodierungDesAnfangs(text) != IniKodierung::Utf8) {
         bytes.append("\r\n");
     }
     bytes.append(text.data(), static_cast<qsizetype>(text.size()));
