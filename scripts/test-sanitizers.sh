@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Builds the whole test suite (the benchmarks' smoke tests included) a second
 # time with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer in
-# build-sanitize/ (or
-# $KELMORA_SANITIZE_BUILD_DIR) and runs it with ctest. Any report ends the
-# test that caused it with a failure. Leak reports are suppressed only for
+# build-sanitize/ (or $KELMORA_SANITIZE_BUILD_DIR) and runs it with ctest. Any
+# report ends the test that caused it with a failure. Leak reports are suppressed only for
 # the third-party libraries named, with the reason, in tests/lsan.supp.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -24,13 +24,13 @@ ScreenshotSession::ScreenshotSession(int& argc, char** argv)
 }
 
 bool ScreenshotSession::ReadSettingsCopy(const char* settingsFile) {
-    if (!workingDirectory_.isValid() ||
-        !QFile::copy(AbsoluteArgument(settingsFile),
-                     workingDirectory_.filePath(QString::fromLatin1(kIniName))) ||
-        !QDir::setCurrent(workingDirectory_.path())) {
-        std::fprintf(stderr, "cannot prepare a working directory with %s\n", settingsFile);
+    QFile file(AbsoluteArgument(settingsFile));
+    const QByteArray settings = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (settings.isEmpty()) {
+        std::fprintf(stderr, "cannot read %s\n", settingsFile);
         return false;
     }
+    workingDirectory_.emplace(settings);
     IniLesen();
     if (IniMissing || IniFehler) {
         std::fprintf(stderr, "cannot read the settings of %s\n", settingsFile);

@@ -6,9 +6,10 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
+#include <optional>
 
 #include "kelmora_application.h"
+#include "temporary_working_directory.h"
 
 class QWidget;
 
@@ -26,7 +27,7 @@ private:
     static int& OffscreenUnlessSet(int& argc);
 
     KelmoraApplication application_;
-    QTemporaryDir workingDirectory_;
+    std::optional<test_support::TemporaryWorkingDirectory> workingDirectory_;
 };
 
 // Saves `window` as drawn to `output` (its directory made if missing).
