@@ -1,7 +1,6 @@
 #include "bench_window.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
@@ -36,29 +35,24 @@ class PaintWatch : public QObject {
     QObject* watched_;
 };
 
+QByteArray SampleSettings() {
+    QFile file(QStringLiteral(KELMORA_SAMPLE_INI));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " KELMORA_SAMPLE_INI);
+    return file.readAll();
+}
+
 }  // namespace
 
 void UseOffscreenPlatform() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-ShownMainWindow::ShownMainWindow() {
-    if (!workingDirectory_.isValid()) throw std::runtime_error("cannot create a working directory");
-    const QString ini = workingDirectory_.filePath(QString::fromLatin1(kIniName));
-    if (!QFile::copy(QStringLiteral(KELMORA_SAMPLE_INI), ini)) {
-        throw std::runtime_error("cannot copy " KELMORA_SAMPLE_INI);
-    }
-    QDir::setCurrent(workingDirectory_.path());
+ShownMainWindow::ShownMainWindow() : workingDirectory_(SampleSettings()) {
     IniLesen();
     if (IniMissing || IniFehler) throw std::runtime_error("the sample settings file did not load");
     form_ = CreateForm<TF_Menu>();
     form_->show();
     WaitForListPaint();
-}
-
-ShownMainWindow::~ShownMainWindow() {
-    form_.reset();
-    QDir::setCurrent(QDir::tempPath());
 }
 
 void ShownMainWindow::WaitForListPaint() {

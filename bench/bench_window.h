@@ -5,9 +5,9 @@
 // shown on the offscreen platform, exactly as the program does after its
 // splash time. Nothing of the program is replaced or switched.
 
-#include <QTemporaryDir>
 #include <memory>
 
+#include "temporary_working_directory.h"
 #include "u_menu.h"
 
 class QApplication;
@@ -22,7 +22,6 @@ class ShownMainWindow {
   public:
     // Throws std::runtime_error when the settings cannot be loaded.
     ShownMainWindow();
-    ~ShownMainWindow();
     ShownMainWindow(const ShownMainWindow&) = delete;
     ShownMainWindow& operator=(const ShownMainWindow&) = delete;
 
@@ -32,7 +31,9 @@ class ShownMainWindow {
     void WaitForListPaint();
 
   private:
-    QTemporaryDir workingDirectory_;
+    // Declared first, so it outlives the window and then puts the previous
+    // working directory back.
+    test_support::TemporaryWorkingDirectory workingDirectory_;
     std::unique_ptr<TF_Menu> form_;
 };
 
