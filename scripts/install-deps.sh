@@ -8,8 +8,9 @@
 #                                  add (test.sh, package-check.sh, CI);
 #                                  the default
 #
-# Each entry says what uses it. Only packages the project uses itself are
-# listed, not what a listed package brings along anyway.
+# Each entry is something the project itself uses (a header, library,
+# command, plugin or font) and says what uses it; what only a listed package
+# needs is left to apt-get.
 set -euo pipefail
 
 run_packages=(
@@ -22,7 +23,8 @@ run_packages=(
   qt6-translations-l10n # Qt's own texts (standard buttons) in German
   libasound2-dev        # the tone at the end of a search
   fonts-dejavu-core     # a font for the window texts; the tests and pictures use it
-  xdg-utils             # xdg-open: Qt shows a folder with it when no file manager answers on D-Bus
+  xdg-utils             # xdg-open: Qt shows a folder with it when no file manager answers
+                        # on D-Bus; the package check's desktop entry check
 )
 
 test_packages=(
