@@ -1,18 +1,51 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Kelmora needs to build, run and test; only
-# what is missing, so a second run costs nothing.
+# Installs the Debian 12 packages Kelmora needs; only what is missing, so a
+# second run costs nothing.
+#
+#   scripts/install-deps.sh run    building and running the program (start.sh)
+#   scripts/install-deps.sh test   that, plus what the tests, benchmarks,
+#                                  sanitizers, fuzzers and the package check
+#                                  add (test.sh, package-check.sh, CI);
+#                                  the default
+#
+# Each entry is something the project itself uses (a header, library,
+# command, plugin or font) and says what uses it; what only a listed package
+# needs is left to apt-get.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libasound2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  dbus fonts-dejavu-core
-  strace
-  clang libclang-rt-14-dev
-  desktop-file-utils appstream lintian dpkg-dev file xvfb xauth xdotool
+run_packages=(
+  build-essential       # g++, make
+  cmake
+  pkg-config            # core/ finds ALSA with it
+  qt6-base-dev          # Qt Core, Gui, Widgets, DBus; Test for tools/
+  qt6-base-dev-tools    # moc, run by the build
+  qt6-qpa-plugins       # the X11 platform plugin the windows open with
+  qt6-translations-l10n # Qt's own texts (standard buttons) in German
+  libasound2-dev        # the tone at the end of a search
+  fonts-dejavu-core     # a font for the window texts; the tests and pictures use it
+  xdg-utils             # xdg-open: Qt shows a folder with it when no file manager answers
+                        # on D-Bus; the package check's desktop entry check
 )
+
+test_packages=(
+  libgtest-dev                 # GoogleTest
+  dbus-daemon                  # the list actions test runs a session bus of its own
+  strace                       # walker_syscalls benchmark
+  libfuse3-dev fuse3 fd-find   # tests and benchmarks on a FUSE file system with delays; fd to compare
+  clang libclang-rt-14-dev     # fuzz.sh: libFuzzer and its sanitizers
+  dpkg-dev file                # cpack -G DEB: dpkg-shlibdeps, and file to find the programs
+  lintian desktop-file-utils appstream # package-check.sh: the validators
+  xvfb xauth xdotool           # package-check.sh: the start under Xvfb (xvfb-run needs xauth)
+)
+
+case ${1:-test} in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,5 +55,9 @@ done
 
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-"${sudo_cmd[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# Waits for another package manager (an automatic update on a fresh machine)
+# instead of failing at once.
+wait_for_lock=(-o DPkg::Lock::Timeout=600)
+"${sudo_cmd[@]}" apt-get "${wait_for_lock[@]}" update
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${wait_for_lock[@]}" install -y \
+  --no-install-recommends "${missing[@]}"

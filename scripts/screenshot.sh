@@ -10,7 +10,7 @@
 # The searches run over a small demo tree made for the purpose.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target kelmora_screenshot kelmora_screenshot_help_about \
   kelmora_screenshot_splash kelmora_make_sample_pe

@@ -1,19 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Kelmora in a working directory
-# of its own outside the checkout (default ~/.local/share/kelmora-dev), which
-# gets a copy of data/kelmora.ini with the home directory as start directory
-# on first use. An existing settings file there is never overwritten.
+# Installs what building and running need (only what is missing), builds the
+# program, and starts it through the launcher in a working directory of its
+# own outside the checkout (default ~/.local/share/kelmora-dev). The launcher
+# makes the first settings file there as for the installed program: the sample
+# data/kelmora.ini with the home directory as start directory and the
+# language taken from the locale; an existing settings file is never touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh
+scripts/install-deps.sh run
+scripts/build.sh run
 workdir=${KELMORA_WORKDIR:-${XDG_DATA_HOME:-$HOME/.local/share}/kelmora-dev}
-mkdir -p "$workdir"
-if [ ! -e "$workdir/kelmora.ini" ]; then
-  # Keep the file's CR LF line ends; the home directory goes in as it is.
-  awk '/^AktDir=/ { printf "AktDir=%s\r\n", ENVIRON["HOME"]; next } { print }' \
-    data/kelmora.ini >"$workdir/kelmora.ini"
-fi
-binary=$PWD/build/app/kelmora
-cd "$workdir"
-exec "$binary"
+exec packaging/kelmora-launcher --settings-dir "$workdir" --program "$PWD/build/app/kelmora" \
+  --sample "$PWD/data/kelmora.ini"

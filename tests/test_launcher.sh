@@ -29,10 +29,17 @@ expect() {
     fi
 }
 
-# Runs the launcher with only the given environment; sets output and status.
+# Runs the launcher with only the given environment, and the arguments after
+# "--" if any; sets output and status.
 n=0
 launch() {
-    output=$(env -i PATH=/usr/bin:/bin "$@" "$prefix/bin/kelmora-launcher" 2>&1)
+    local environment=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        environment+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    output=$(env -i PATH=/usr/bin:/bin "${environment[@]}" "$prefix/bin/kelmora-launcher" "$@" 2>&1)
     status=$?
 }
 fresh_home() {
@@ -98,7 +105,31 @@ ln -s "$prefix/bin/kelmora-launcher" "$work/link$n"
 output=$(env -i PATH=/usr/bin:/bin HOME="$home" "$work/link$n" 2>&1)
 expect "started through a link" "$output" "cwd=$home/.config/kelmora args=0"
 
+# Options name the settings directory, program and sample (a build from
+# source); a relative program still starts after the change of directory.
+fresh_home
+mkdir -p "$work/source/data" "$work/source/build"
+printf '[Verz]\r\nAktDir=x\r\n[Language]\r\nLanguage=x\r\n' >"$work/source/data/own.ini"
+cp "$prefix/bin/kelmora" "$work/source/build/own-program"
+(cd "$work/source" && launch HOME="$home" LANG=de_DE.UTF-8 -- --settings-dir "$home/dev" \
+    --program build/own-program --sample data/own.ini && printf '%s' "$output") >"$work/out"
+expect "options: program started in the named directory" "$(cat "$work/out")" "cwd=$home/dev args=0"
+expect "options: the named sample, filled in" "$(cat "$home/dev/kelmora.ini")" \
+    "$(printf '[Verz]\r\nAktDir=%s\r\n[Language]\r\nLanguage=DEU\r' "$home")"
+expect "options: ~/.config untouched" "$(ls -A "$home")" dev
+
 # Failures: a clear message, and no program started without a directory.
+while IFS='|' read -r args message; do
+    fresh_home
+    # shellcheck disable=SC2086 # split into arguments on purpose
+    launch HOME="$home" -- $args
+    expect "arguments '$args': status" "$status" 1
+    expect "arguments '$args': message" "$output" "kelmora-launcher: $message"
+done <<'EOF'
+--program|--program needs a value
+--sample|--sample needs a value
+--verbose|unknown argument: --verbose (options: --settings-dir DIR, --program FILE, --sample FILE)
+EOF
 launch
 expect "no HOME: status" "$status" 1
 expect "no HOME: message" "$output" "kelmora-launcher: HOME is not set"
