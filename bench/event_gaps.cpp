@@ -4,7 +4,8 @@
 // lists one directory of 100 000 files, where events run only before and
 // after the listing.
 //
-//   event_gaps [--small] [--rounds N] [--hold-ms N] [--hung-tree DIR] [TREE_DIR [BIG_DIR]]
+//   event_gaps [--small] [--rounds N] [--hold-ms N] [--hung-tree DIR] [--hung-only]
+//              [TREE_DIR [BIG_DIR]]
 //
 // A round is seen by an event posted to a watcher that posts the next one as
 // it receives it: Qt delivers an event posted during delivery only in the
@@ -24,7 +25,8 @@
 // walk's end. Where the window cannot run events while the read is held, it
 // sees the click only after the hold is released: the helper releases it
 // after --hold-ms (default 3 000) at the latest, so the benchmark always ends,
-// and says whether the walk ended with the read still held.
+// and says whether the walk ended with the read still held. --hung-only runs
+// this case alone.
 
 #include <dirent.h>
 
@@ -293,10 +295,11 @@ int main(int argc, char** argv) {
     try {
         bench::Arguments args(argc, argv,
                               "usage: event_gaps [--small] [--rounds N] [--hold-ms N] "
-                              "[--hung-tree DIR] [TREE_DIR [BIG_DIR]]");
+                              "[--hung-tree DIR] [--hung-only] [TREE_DIR [BIG_DIR]]");
         const bool small = args.Flag("--small");
         const int rounds = args.Number("--rounds", 3);
         const int holdMs = args.Number("--hold-ms", 3000);
+        const bool hungOnly = args.Flag("--hung-only");
         const std::string hungRoot = args.Text(
             "--hung-tree", small ? "/tmp/kelmora-bench-hung-small" : "/tmp/kelmora-bench-hung");
         const std::string treeRoot =
@@ -307,34 +310,35 @@ int main(int argc, char** argv) {
 
         bench::UseOffscreenPlatform();
         QApplication app(argc, argv);
-        const BenchTreeShape treeShape = small ? SmallBenchTree() : BenchTreeShape{};
-        BenchTreeShape bigShape;
-        bigShape.files = small ? 1000 : 100000;
-        bigShape.directories = 1;
-        bigShape.directoryLinks = 0;
-        const BenchTree tree = BuildBenchTree(treeRoot, treeShape);
-        const BenchTree big = BuildBenchTree(bigRoot, bigShape);
         bench::PrintMachine();
-        PrintBenchTree(tree, treeShape);
-        PrintBenchTree(big, bigShape);
-
         bench::ShownMainWindow window;
         RoundStamper stamper;
-        for (const char* mask : {"*.txt", "*.*"}) {
-            const QString maskText = QString::fromLatin1(mask);
-            Gaps unused;
-            // Untimed first runs bring both trees into the cache.
-            Search(window, stamper, tree.root, maskText, unused);
-            Search(window, stamper, big.root, maskText, unused);
-            Gaps treeGaps;
-            Gaps bigGaps;
-            for (int i = 0; i < rounds; ++i) {
-                Search(window, stamper, tree.root, maskText, treeGaps);
-                Search(window, stamper, big.root, maskText, bigGaps);
+        if (!hungOnly) {
+            const BenchTreeShape treeShape = small ? SmallBenchTree() : BenchTreeShape{};
+            BenchTreeShape bigShape;
+            bigShape.files = small ? 1000 : 100000;
+            bigShape.directories = 1;
+            bigShape.directoryLinks = 0;
+            const BenchTree tree = BuildBenchTree(treeRoot, treeShape);
+            const BenchTree big = BuildBenchTree(bigRoot, bigShape);
+            PrintBenchTree(tree, treeShape);
+            PrintBenchTree(big, bigShape);
+            for (const char* mask : {"*.txt", "*.*"}) {
+                const QString maskText = QString::fromLatin1(mask);
+                Gaps unused;
+                // Untimed first runs bring both trees into the cache.
+                Search(window, stamper, tree.root, maskText, unused);
+                Search(window, stamper, big.root, maskText, unused);
+                Gaps treeGaps;
+                Gaps bigGaps;
+                for (int i = 0; i < rounds; ++i) {
+                    Search(window, stamper, tree.root, maskText, treeGaps);
+                    Search(window, stamper, big.root, maskText, bigGaps);
+                }
+                std::printf("mask %s\n", mask);
+                Report("  many small directories", treeGaps, rounds);
+                Report("  one directory of many files", bigGaps, rounds);
             }
-            std::printf("mask %s\n", mask);
-            Report("  many small directories", treeGaps, rounds);
-            Report("  one directory of many files", bigGaps, rounds);
         }
         BenchTreeShape hungShape = SmallBenchTree();
         if (small) {
