@@ -209,6 +209,8 @@ int main(int argc, char** argv) {
             args.Positional(small ? "/tmp/kelmora-cold-tree-small" : "/tmp/kelmora-cold-tree");
         args.CheckAllUsed();
 
+        // A full run takes many minutes: each line shows as soon as it is known.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
         bench::UseOffscreenPlatform();
         QApplication app(argc, argv);
         BenchTreeShape shape;
