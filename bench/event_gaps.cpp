@@ -180,10 +180,18 @@ class StopClicker {
     StopClicker(test_support::LatencyMount& mount, QPushButton* stop,
                 std::chrono::milliseconds settle, std::chrono::milliseconds holdLimit)
         : thread_([this, &mount, stop, settle, holdLimit] {
-              const bool holdReached = mount.WaitUntilHoldReached(std::chrono::seconds(60));
+              // A walk that ends without asking for the held listing gets no click.
+              const auto giveUp = Clock::now() + std::chrono::seconds(60);
+              while (!mount.HoldReached() && !walkEnded_ && Clock::now() < giveUp) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+              const bool holdReached = mount.HoldReached();
               heldAt = Clock::now();
               if (holdReached) std::this_thread::sleep_for(settle);
-              QMetaObject::invokeMethod(stop, &QAbstractButton::click, Qt::QueuedConnection);
+              // After 60 s without the held read, Stop ends a walk still running.
+              if (holdReached || !walkEnded_) {
+                  QMetaObject::invokeMethod(stop, &QAbstractButton::click, Qt::QueuedConnection);
+              }
               stoppedAt = Clock::now();
               while (!walkEnded_ && Clock::now() - stoppedAt < holdLimit) {
                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
