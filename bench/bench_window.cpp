@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "result_list_box.h"
+#include "result_list_model.h"
 #include "toolkit.h"
 #include "u_global.h"
 
@@ -37,7 +38,8 @@ class PaintWatch : public QObject {
 
 QByteArray SampleSettings() {
     QFile file(QStringLiteral(KELMORA_SAMPLE_INI));
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " KELMORA_SAMPLE_INI);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " KELMORA_SAMPLE_INI);
     return file.readAll();
 }
 
@@ -67,6 +69,30 @@ void ShownMainWindow::WaitForListPaint() {
         if (timedOut) throw std::runtime_error("the results list was not painted within 30 s");
         QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     }
+}
+
+WindowSearch::WindowSearch(ShownMainWindow& window) : window_(window), form_(window.Form()) {
+    QObject::connect(&form_.LB_Ergebnisse->Model(), &QAbstractItemModel::rowsInserted, &form_,
+                     [this] {
+                         lastInsertion_ = Clock::now();
+                         lastInsertionCpu_ = ProcessCpuMilliseconds();
+                     });
+}
+
+void WindowSearch::Run(const std::string& dir, const QString& mask, Rounds& search,
+                       Rounds& withTone) {
+    form_.Btn_ListeDelClick();
+    // The cleared list is painted before the click on Start, as for a user.
+    window_.WaitForListPaint();
+    AktDir = QString::fromStdString(dir);
+    AktMaske = mask;
+    const double cpuStart = ProcessCpuMilliseconds();
+    const auto start = Clock::now();
+    form_.SucheStarten();
+    const auto end = Clock::now();
+    const double cpuEnd = ProcessCpuMilliseconds();
+    search.Add(Milliseconds(lastInsertion_ - start), lastInsertionCpu_ - cpuStart);
+    withTone.Add(Milliseconds(end - start), cpuEnd - cpuStart);
 }
 
 }  // namespace bench

@@ -5,8 +5,11 @@
 // shown on the offscreen platform, exactly as the program does after its
 // splash time. Nothing of the program is replaced or switched.
 
+#include <QString>
 #include <memory>
+#include <string>
 
+#include "bench_support.h"
 #include "temporary_working_directory.h"
 #include "u_menu.h"
 
@@ -35,6 +38,24 @@ class ShownMainWindow {
     // working directory back.
     test_support::TemporaryWorkingDirectory workingDirectory_;
     std::unique_ptr<TF_Menu> form_;
+};
+
+// The whole search as the window runs it (TF_Menu::SucheStarten). It ends
+// with the signal tone, a fixed wait of 250 ms; the search is timed up to the
+// separator line it appends right before the status line and the tone (seen
+// as the list model's last row insertion), and, apart, with the tone.
+class WindowSearch {
+  public:
+    explicit WindowSearch(ShownMainWindow& window);
+
+    // One search from a cleared list, as Löschen and then Start would run it.
+    void Run(const std::string& dir, const QString& mask, Rounds& search, Rounds& withTone);
+
+  private:
+    ShownMainWindow& window_;
+    TF_Menu& form_;
+    Clock::time_point lastInsertion_;
+    double lastInsertionCpu_ = 0;
 };
 
 }  // namespace bench

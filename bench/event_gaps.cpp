@@ -4,7 +4,8 @@
 // lists one directory of 100 000 files, where events run only before and
 // after the listing.
 //
-//   event_gaps [--small] [--rounds N] [TREE_DIR [BIG_DIR]]
+//   event_gaps [--small] [--rounds N] [--hold-ms N] [--hung-tree DIR] [--hung-only]
+//              [TREE_DIR [BIG_DIR]]
 //
 // A round is seen by an event posted to a watcher that posts the next one as
 // it receives it: Qt delivers an event posted during delivery only in the
@@ -15,17 +16,34 @@
 // round, where the settings file is written, and from the end of the walk to
 // the next round (status line, then the signal tone opens the sound device
 // and waits in an event loop).
+//
+// The hung directory: a small tree seen through the latency file system
+// (tests/support/latency_fs), one directory's listing held as on a hung
+// network mount. Once the held read has waited a moment, a helper thread
+// clicks Stop (posted to the window, as the click of a user would arrive)
+// and reports the longest gap of the walk and the time from the click to the
+// walk's end. Where the window cannot run events while the read is held, it
+// sees the click only after the hold is released: the helper releases it
+// after --hold-ms (default 3 000) at the latest, so the benchmark always ends,
+// and says whether the walk ended with the read still held. --hung-only runs
+// this case alone.
+
+#include <dirent.h>
 
 #include <QApplication>
 #include <QEvent>
+#include <QPushButton>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
 #include "bench_tree.h"
 #include "bench_window.h"
+#include "latency_mount.h"
 #include "result_list_box.h"
 #include "result_list_model.h"
 #include "u_global.h"
@@ -128,14 +146,170 @@ void Report(const char* title, const Gaps& gaps, int rounds) {
     bench::PrintSummary("end of walk to next round", bench::Summarise(gaps.afterGaps));
 }
 
+// The first subdirectory of `root` in listing order: the old walk enters it
+// first, so most of the walk lies behind the held read.
+std::string FirstSubdirectory(const std::string& root) {
+    DIR* dir = ::opendir(root.c_str());
+    if (dir == nullptr) throw std::runtime_error("cannot list " + root);
+    std::string found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (entry->d_type == DT_DIR && name != "." && name != "..") {
+            found = name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (found.empty()) throw std::runtime_error(root + " has no subdirectory");
+    return found;
+}
+
+struct HungRounds {
+    std::vector<double> maxima;      // ms, the longest gap of each walk
+    std::vector<double> stopToEnd;   // ms, the click on Stop to the walk's end
+    std::vector<double> heldToStop;  // ms, the read held to the click
+    int endedWhileHeld = 0;          // walks that ended before the release
+    int releasedByTimeout = 0;       // holds the helper had to release
+    int stopsBeforeHold = 0;         // walks that never reached the held read
+};
+
+// Clicks Stop once the held read has waited `settle`, then releases the hold
+// when the walk has ended or `holdLimit` after the click at the latest.
+class StopClicker {
+  public:
+    StopClicker(test_support::LatencyMount& mount, QPushButton* stop,
+                std::chrono::milliseconds settle, std::chrono::milliseconds holdLimit)
+        : thread_([this, &mount, stop, settle, holdLimit] {
+              // A walk that ends without asking for the held listing gets no click.
+              const auto giveUp = Clock::now() + std::chrono::seconds(60);
+              while (!mount.HoldReached() && !walkEnded_ && Clock::now() < giveUp) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+              const bool holdReached = mount.HoldReached();
+              heldAt = Clock::now();
+              if (holdReached) std::this_thread::sleep_for(settle);
+              // After 60 s without the held read, Stop ends a walk still running.
+              if (holdReached || !walkEnded_) {
+                  QMetaObject::invokeMethod(stop, &QAbstractButton::click, Qt::QueuedConnection);
+              }
+              stoppedAt = Clock::now();
+              while (!walkEnded_ && Clock::now() - stoppedAt < holdLimit) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+              releasedByTimeout = !walkEnded_;
+              mount.Release();
+              reached = holdReached;
+          }) {}
+
+    // Called on the window's thread when the walk has ended.
+    void WalkEnded() { walkEnded_ = true; }
+
+    // Waits for the helper; after that the fields below are valid.
+    void Finish() { thread_.join(); }
+
+    // Written by the helper only.
+    Clock::time_point heldAt;
+    Clock::time_point stoppedAt;
+    bool releasedByTimeout = false;
+    bool reached = false;
+
+  private:
+    std::atomic<bool> walkEnded_{false};
+    // Last, so that it starts after the fields above exist and is joined
+    // (std::jthread) before they go, on every path.
+    std::jthread thread_;
+};
+
+void HungSearch(bench::ShownMainWindow& window, RoundStamper& stamper,
+                test_support::LatencyMount& mount, std::chrono::milliseconds holdLimit,
+                HungRounds& rounds) {
+    TF_Menu& form = window.Form();
+    form.Btn_ListeDelClick();
+    window.WaitForListPaint();
+    AktDir = QString::fromStdString(mount.Path());
+    AktMaske = QStringLiteral("*.txt");
+    mount.Hold();
+    // The helper ends by itself within holdLimit of its click.
+    StopClicker clicker(mount, form.Btn_Stop, std::chrono::milliseconds(300), holdLimit);
+    std::size_t walkRounds = 0;
+    Clock::time_point walkEnd;
+    const QMetaObject::Connection watch =
+        QObject::connect(&form.LB_Ergebnisse->Model(), &QAbstractItemModel::rowsInserted, &form,
+                         [&](const QModelIndex&, int first, int) {
+                             if (form.LB_Ergebnisse->Model().rowCount() == first + 1 &&
+                                 form.LB_Ergebnisse->Line(first) == QStringLiteral(" ")) {
+                                 walkEnd = Clock::now();
+                                 clicker.WalkEnded();
+                                 stamper.walkEnded = true;
+                                 walkRounds = stamper.stamps.size();
+                             }
+                         });
+    stamper.Start();
+    form.SucheStarten();
+    QObject::disconnect(watch);
+    clicker.WalkEnded();
+    clicker.Finish();
+    if (!stamper.walkEnded || walkRounds == 0) {
+        throw std::runtime_error("the hung search ended without a round before its walk");
+    }
+    double longest = 0;
+    for (std::size_t i = 1; i <= walkRounds; ++i) {
+        const Clock::time_point end = i < walkRounds ? stamper.stamps[i] : walkEnd;
+        longest = std::max(longest, bench::Milliseconds(end - stamper.stamps[i - 1]));
+    }
+    rounds.maxima.push_back(longest);
+    if (!clicker.reached) {
+        ++rounds.stopsBeforeHold;
+        return;
+    }
+    rounds.stopToEnd.push_back(bench::Milliseconds(walkEnd - clicker.stoppedAt));
+    rounds.heldToStop.push_back(bench::Milliseconds(clicker.stoppedAt - clicker.heldAt));
+    if (clicker.releasedByTimeout) {
+        ++rounds.releasedByTimeout;
+    } else {
+        ++rounds.endedWhileHeld;
+    }
+}
+
+void HungDirectory(bench::ShownMainWindow& window, RoundStamper& stamper, const std::string& root,
+                   const BenchTreeShape& shape, int holdMs, int rounds) {
+    const BenchTree tree = BuildBenchTree(root, shape);
+    const std::string held = FirstSubdirectory(tree.root);
+    std::printf("hung directory: latency file system (2 ms), listing of %s/%s held; mask *.txt\n",
+                tree.root.c_str(), held.c_str());
+    try {
+        test_support::LatencyMount mount(tree.root, {2, held});
+        HungRounds hung;
+        for (int i = 0; i < rounds; ++i) {
+            HungSearch(window, stamper, mount, std::chrono::milliseconds(holdMs), hung);
+        }
+        std::printf(
+            "  %d searches: %d ended with the read still held, %d only after the hold was "
+            "released (%d ms after Stop), %d never reached the held read\n",
+            rounds, hung.endedWhileHeld, hung.releasedByTimeout, holdMs, hung.stopsBeforeHold);
+        bench::PrintSummary("longest gap per walk", bench::Summarise(hung.maxima));
+        if (!hung.stopToEnd.empty()) {
+            bench::PrintSummary("Stop click to walk's end", bench::Summarise(hung.stopToEnd));
+            bench::PrintSummary("read held to Stop click", bench::Summarise(hung.heldToStop));
+        }
+    } catch (const test_support::LatencyFsUnavailable& error) {
+        std::printf("  skipped: %s\n", error.what());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
         bench::Arguments args(argc, argv,
-                              "usage: event_gaps [--small] [--rounds N] [TREE_DIR [BIG_DIR]]");
+                              "usage: event_gaps [--small] [--rounds N] [--hold-ms N] "
+                              "[--hung-tree DIR] [--hung-only] [TREE_DIR [BIG_DIR]]");
         const bool small = args.Flag("--small");
         const int rounds = args.Number("--rounds", 3);
+        const int holdMs = args.Number("--hold-ms", 3000);
+        const bool hungOnly = args.Flag("--hung-only");
+        const std::string hungRoot = args.Text(
+            "--hung-tree", small ? "/tmp/kelmora-bench-hung-small" : "/tmp/kelmora-bench-hung");
         const std::string treeRoot =
             args.Positional(small ? "/tmp/kelmora-bench-tree-small" : "/tmp/kelmora-bench-tree");
         const std::string bigRoot = args.Positional(small ? "/tmp/kelmora-bench-bigdir-small"
@@ -144,35 +318,42 @@ int main(int argc, char** argv) {
 
         bench::UseOffscreenPlatform();
         QApplication app(argc, argv);
-        const BenchTreeShape treeShape = small ? SmallBenchTree() : BenchTreeShape{};
-        BenchTreeShape bigShape;
-        bigShape.files = small ? 1000 : 100000;
-        bigShape.directories = 1;
-        bigShape.directoryLinks = 0;
-        const BenchTree tree = BuildBenchTree(treeRoot, treeShape);
-        const BenchTree big = BuildBenchTree(bigRoot, bigShape);
         bench::PrintMachine();
-        PrintBenchTree(tree, treeShape);
-        PrintBenchTree(big, bigShape);
-
         bench::ShownMainWindow window;
         RoundStamper stamper;
-        for (const char* mask : {"*.txt", "*.*"}) {
-            const QString maskText = QString::fromLatin1(mask);
-            Gaps unused;
-            // Untimed first runs bring both trees into the cache.
-            Search(window, stamper, tree.root, maskText, unused);
-            Search(window, stamper, big.root, maskText, unused);
-            Gaps treeGaps;
-            Gaps bigGaps;
-            for (int i = 0; i < rounds; ++i) {
-                Search(window, stamper, tree.root, maskText, treeGaps);
-                Search(window, stamper, big.root, maskText, bigGaps);
+        if (!hungOnly) {
+            const BenchTreeShape treeShape = small ? SmallBenchTree() : BenchTreeShape{};
+            BenchTreeShape bigShape;
+            bigShape.files = small ? 1000 : 100000;
+            bigShape.directories = 1;
+            bigShape.directoryLinks = 0;
+            const BenchTree tree = BuildBenchTree(treeRoot, treeShape);
+            const BenchTree big = BuildBenchTree(bigRoot, bigShape);
+            PrintBenchTree(tree, treeShape);
+            PrintBenchTree(big, bigShape);
+            for (const char* mask : {"*.txt", "*.*"}) {
+                const QString maskText = QString::fromLatin1(mask);
+                Gaps unused;
+                // Untimed first runs bring both trees into the cache.
+                Search(window, stamper, tree.root, maskText, unused);
+                Search(window, stamper, big.root, maskText, unused);
+                Gaps treeGaps;
+                Gaps bigGaps;
+                for (int i = 0; i < rounds; ++i) {
+                    Search(window, stamper, tree.root, maskText, treeGaps);
+                    Search(window, stamper, big.root, maskText, bigGaps);
+                }
+                std::printf("mask %s\n", mask);
+                Report("  many small directories", treeGaps, rounds);
+                Report("  one directory of many files", bigGaps, rounds);
             }
-            std::printf("mask %s\n", mask);
-            Report("  many small directories", treeGaps, rounds);
-            Report("  one directory of many files", bigGaps, rounds);
         }
+        BenchTreeShape hungShape = SmallBenchTree();
+        if (small) {
+            hungShape.files = 200;
+            hungShape.directories = 20;
+        }
+        HungDirectory(window, stamper, hungRoot, hungShape, holdMs, rounds);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "event_gaps: %s\n", error.what());

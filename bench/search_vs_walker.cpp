@@ -18,7 +18,6 @@
 #include "bench_support.h"
 #include "bench_tree.h"
 #include "bench_window.h"
-#include "result_list_box.h"
 #include "result_list_model.h"
 #include "u_global.h"
 #include "walker.h"
@@ -40,40 +39,6 @@ Counts RunBareWalker(const std::string& tree, const QString& mask) {
     WalkDirectoryTree({QString::fromStdString(tree), mask, true, false}, targets);
     return counts;
 }
-
-class WindowSearch {
-  public:
-    explicit WindowSearch(bench::ShownMainWindow& window) : window_(window), form_(window.Form()) {
-        QObject::connect(&form_.LB_Ergebnisse->Model(), &QAbstractItemModel::rowsInserted, &form_,
-                         [this] {
-                             lastInsertion_ = Clock::now();
-                             lastInsertionCpu_ = bench::ProcessCpuMilliseconds();
-                         });
-    }
-
-    // One search from a cleared list, as Löschen and then Start would run it.
-    void Run(const std::string& tree, const QString& mask, bench::Rounds& search,
-             bench::Rounds& withTone) {
-        form_.Btn_ListeDelClick();
-        // The cleared list is painted before the click on Start, as for a user.
-        window_.WaitForListPaint();
-        AktDir = QString::fromStdString(tree);
-        AktMaske = mask;
-        const double cpuStart = bench::ProcessCpuMilliseconds();
-        const auto start = Clock::now();
-        form_.SucheStarten();
-        const auto end = Clock::now();
-        const double cpuEnd = bench::ProcessCpuMilliseconds();
-        search.Add(bench::Milliseconds(lastInsertion_ - start), lastInsertionCpu_ - cpuStart);
-        withTone.Add(bench::Milliseconds(end - start), cpuEnd - cpuStart);
-    }
-
-  private:
-    bench::ShownMainWindow& window_;
-    TF_Menu& form_;
-    Clock::time_point lastInsertion_;
-    double lastInsertionCpu_ = 0;
-};
 
 }  // namespace
 
@@ -97,7 +62,7 @@ int main(int argc, char** argv) {
         PrintBenchTree(tree, shape);
 
         bench::ShownMainWindow window;
-        WindowSearch search(window);
+        bench::WindowSearch search(window);
         // Untimed first runs bring the tree into the cache for both.
         const Counts counted = RunBareWalker(tree.root, mask);
         bench::Rounds unused;

@@ -1,7 +1,8 @@
 // Sorting one million result lines of about 73 bytes in the main window
 // (Sortieren: the list's sorted mode, QCollator sort keys computed once per
-// line) against a bare benchmark that builds the same keys and std::sorts
-// them, alternating the two; and the memory the sort leaves behind.
+// line, on all processors) against a bare benchmark that builds the same keys
+// on one thread and std::sorts them, alternating the two; and the memory the
+// sort leaves behind.
 //
 //   sort_million [--lines N] [--rounds N]
 //
@@ -20,6 +21,7 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_lines.h"
@@ -168,8 +170,11 @@ int main(int argc, char** argv) {
         bench::UseOffscreenPlatform();
         QApplication app(argc, argv);
         bench::PrintMachine();
-        std::printf("collation %s, ignoring case; %d lines, %d rounds, alternating\n",
-                    qPrintable(CollationLocale().name()), lineCount, rounds);
+        std::printf(
+            "collation %s, ignoring case; %d lines, %d rounds, alternating; window keys on "
+            "%u threads, bare keys on 1\n",
+            qPrintable(CollationLocale().name()), lineCount, rounds,
+            std::max(std::thread::hardware_concurrency(), 1u));
         bench::ShownMainWindow window;
 
         bench::Rounds sorted;

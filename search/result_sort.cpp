@@ -3,9 +3,13 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QLocale>
-
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -40,41 +44,139 @@ void ReturnFreedMemory() {
 #endif
 }
 
+QCollator CaseBlindCollator(const QLocale& locale) {
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+struct Keyed {
+    QCollatorSortKey key;
+    std::uint32_t index;
+};
+
+// Lines are handed to the key threads in blocks of this many.
+constexpr std::size_t kBlockLines = 4096;
+
+// The sort keys of the non-blank lines of [begin, end), in line order, in
+// one array of exactly their number. Blocks of lines are taken by whichever
+// thread is free; each block's keys have fixed places (counted beforehand),
+// so the threads write apart and the array needs no second copy.
+class KeyTable {
+  public:
+    KeyTable(const ResultStore& store, std::size_t begin, std::size_t end)
+        : store_(store), begin_(begin), end_(end) {
+        const std::size_t blocks = (end - begin + kBlockLines - 1) / kBlockLines;
+        firstSlot_.assign(blocks + 1, 0);
+        made_.assign(blocks, 0);
+        std::size_t keys = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!IsBlank(store.BytesAt(i))) ++keys;
+            if ((i - begin + 1) % kBlockLines == 0 || i + 1 == end) {
+                firstSlot_[(i - begin) / kBlockLines + 1] = keys;
+            }
+        }
+        slots_ = std::allocator<Keyed>().allocate(keys);
+    }
+    ~KeyTable() {
+        for (std::size_t block = 0; block < made_.size(); ++block) {
+            std::destroy_n(slots_ + firstSlot_[block], made_[block]);
+        }
+        std::allocator<Keyed>().deallocate(slots_, Size());
+    }
+    KeyTable(const KeyTable&) = delete;
+    KeyTable& operator=(const KeyTable&) = delete;
+
+    std::size_t Size() const { return firstSlot_.back(); }
+    Keyed* begin() { return slots_; }
+    Keyed* end() { return slots_ + Size(); }
+
+    // Computes every key, `collator` on this thread and up to `threads` - 1
+    // more threads with collators of their own for the same locale. The
+    // first failure of any thread is thrown here once all have stopped.
+    void Fill(const QCollator& collator, unsigned threads) {
+        const std::size_t workers = std::min<std::size_t>(threads, made_.size());
+        const std::size_t helpers = workers > 1 ? workers - 1 : 0;
+        {
+            const QLocale locale = collator.locale();
+            std::vector<std::jthread> running;
+            running.reserve(helpers);
+            for (std::size_t i = 0; i < helpers; ++i) {
+                running.emplace_back(
+                    [this, locale] { Guarded([&] { Work(CaseBlindCollator(locale)); }); });
+            }
+            Guarded([&] { Work(collator); });
+        }
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+  private:
+    void Work(const QCollator& collator) {
+        for (;;) {
+            const std::size_t block = nextBlock_.fetch_add(1);
+            if (block >= made_.size() || failed_.load()) return;
+            const std::size_t from = begin_ + block * kBlockLines;
+            const std::size_t to = std::min(end_, from + kBlockLines);
+            Keyed* slot = slots_ + firstSlot_[block];
+            for (std::size_t i = from; i < to; ++i) {
+                const std::string_view bytes = store_.BytesAt(i);
+                if (IsBlank(bytes)) continue;
+                std::construct_at(
+                    slot++, Keyed{collator.sortKey(Decoded(bytes)), static_cast<std::uint32_t>(i)});
+                ++made_[block];
+            }
+        }
+    }
+
+    template <typename Job>
+    void Guarded(const Job& job) {
+        try {
+            job();
+        } catch (...) {
+            const std::lock_guard lock(failureMutex_);
+            if (!failure_) failure_ = std::current_exception();
+            failed_ = true;
+        }
+    }
+
+    const ResultStore& store_;
+    std::size_t begin_;
+    std::size_t end_;
+    std::vector<std::size_t> firstSlot_;  // per block, and the total at the end
+    std::vector<std::size_t> made_;       // keys constructed, per block
+    Keyed* slots_ = nullptr;
+    std::atomic<std::size_t> nextBlock_{0};
+    std::atomic<bool> failed_{false};
+    std::mutex failureMutex_;
+    std::exception_ptr failure_;
+};
+
 }  // namespace
 
 struct ResultOrder::Impl {
-    QCollator collator{CollationLocale()};
+    QCollator collator = CaseBlindCollator(CollationLocale());
+    unsigned keyThreads;
 
-    Impl() { collator.setCaseSensitivity(Qt::CaseInsensitive); }
+    explicit Impl(unsigned threads) : keyThreads(std::max(threads, 1u)) {}
 
     // Old indices of lines [begin, end), in sorted order.
     std::vector<std::uint32_t> SortRange(const ResultStore& store, std::size_t begin,
                                          std::size_t end) const {
         std::vector<std::uint32_t> order;
         order.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            if (IsBlank(store.BytesAt(i))) order.push_back(static_cast<std::uint32_t>(i));
+        }
         std::size_t keyCount = 0;
         {
-            struct Keyed {
-                QCollatorSortKey key;
-                std::uint32_t index;
-            };
-            std::vector<Keyed> keyed;
-            for (std::size_t i = begin; i < end; ++i) {
-                const std::string_view bytes = store.BytesAt(i);
-                if (IsBlank(bytes)) {
-                    order.push_back(static_cast<std::uint32_t>(i));
-                } else {
-                    if (keyed.empty()) keyed.reserve(end - i);
-                    keyed.push_back(
-                        {collator.sortKey(Decoded(bytes)), static_cast<std::uint32_t>(i)});
-                }
-            }
+            KeyTable keyed(store, begin, end);
+            keyed.Fill(collator, keyThreads);
             std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
                 const int c = a.key.compare(b.key);
                 return c != 0 ? c < 0 : a.index < b.index;
             });
             for (const Keyed& k : keyed) order.push_back(k.index);
-            keyCount = keyed.size();
+            keyCount = keyed.Size();
         }
         if (keyCount >= kManyKeys) ReturnFreedMemory();
         return order;
@@ -104,7 +206,9 @@ struct ResultOrder::Impl {
     }
 };
 
-ResultOrder::ResultOrder() : impl_(std::make_unique<Impl>()) {}
+ResultOrder::ResultOrder() : ResultOrder(std::thread::hardware_concurrency()) {}
+
+ResultOrder::ResultOrder(unsigned keyThreads) : impl_(std::make_unique<Impl>(keyThreads)) {}
 
 ResultOrder::~ResultOrder() = default;
 

@@ -4,7 +4,8 @@
 // collation without regard to case, lines made of blanks only before all
 // others, equal lines in the order they came. Sort keys are computed once per
 // line (QCollatorSortKey), never by building strings for each comparison, and
-// are gone when a call returns.
+// are gone when a call returns. Many keys are computed on all processors, each
+// thread with a collator of its own; the order is the same as with one.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,10 @@
 
 class ResultOrder {
   public:
+    // Sort keys on as many threads as there are processors.
     ResultOrder();
+    // Sort keys on at most `keyThreads` threads (1: on the calling thread only).
+    explicit ResultOrder(unsigned keyThreads);
     ~ResultOrder();
     ResultOrder(const ResultOrder&) = delete;
     ResultOrder& operator=(const ResultOrder&) = delete;

@@ -13,6 +13,8 @@
 #include <algorithm>
 
 #include "result_list_model.h"
+#include "result_sort.h"
+#include "result_store.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
@@ -137,6 +139,31 @@ TEST_F(ResultSortTest, NativeBytesMoveWithTheirLines) {
     model.SetSorted(true);
     EXPECT_EQ(model.NativePath(0), QByteArray("/a/\xFF"));
     EXPECT_EQ(model.NativePath(1), QByteArray("/z/caf\xE9"));
+}
+
+TEST(ResultOrderThreads, KeysOnSeveralThreadsGiveTheOrderOfOne) {
+    // The keys of many lines are computed by several threads, each with its
+    // own collator, in blocks handed out as threads come free; a block keyed
+    // into the wrong place, or a collator that differs, changes the order.
+    const std::vector<std::string> names = {
+        "Alpha", "alpha",   "ALPHA",    "Ärger",  "ärger",   "Arger", "Öl",   "Ol",      "ol",
+        "ß",     "ss",      "SS",       "straße", "Strasse", "10",    "9",    "100",     "a10",
+        "a9",    "é",       "e",        "E",      "naïve",   "naive", "日本", "-",       "_",
+        ".x",    "caf\xE9", "\xFF\xFE", "a\xC3",  "",        "Zulu",  "zulu", "\xC3\x84"};
+    ResultStore store;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 30000; ++i) {
+        if (i % 997 == 0) {
+            store.Append(i % 2 == 0 ? " " : "   ");
+            continue;
+        }
+        const std::string& dir = names[random.bounded(static_cast<int>(names.size()))];
+        const std::string& file = names[random.bounded(static_cast<int>(names.size()))];
+        store.Append("/" + dir + "/" + file + std::to_string(random.bounded(30)));
+    }
+
+    EXPECT_EQ(ResultOrder(4).Sorted(store, store.Count()),
+              ResultOrder(1).Sorted(store, store.Count()));
 }
 
 }  // namespace
