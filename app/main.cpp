@@ -1,12 +1,24 @@
-// The program's entry: load the settings, then run the splash window, which
-// runs the main window. Without a settings file only its message is shown.
+// The program's entry: read the command line, load the settings, then run the
+// splash window, which runs the main window. Without a settings file only its
+// message is shown.
 
+#include <QDir>
+#include <cstdio>
+
+#include "command_line.h"
 #include "kelmora_application.h"
 #include "program_logo.h"
 #include "u_global.h"
 #include "u_start.h"
 
 int main(int argc, char** argv) {
+    const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv), QDir::currentPath());
+    if (!commandLine.run) {
+        std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
+        return commandLine.exitCode;
+    }
+
     KelmoraApplication app(argc, argv);
     KelmoraApplication::setApplicationDisplayName(QStringLiteral("Kelmora"));
     KelmoraApplication::setWindowIcon(ProgrammIcon());
@@ -17,6 +29,7 @@ int main(int argc, char** argv) {
     IniLesen();
     if (IniMissing) return 0;
     if (IniFehler) return kIniFehlerExitCode;
+    ApplyCommandLine(commandLine);
 
     const auto start = CreateForm<TF_Start>();
     F_Start = start.get();

@@ -11,3 +11,5 @@ QString ProgVersionLesen() {
     const version_resource::FileVersion own{(major << 16) | minor, (patch << 16) | build};
     return version_resource::BuildText(own);
 }
+
+QString ProgVersionText() { return ProgVersionLesen() + QStringLiteral(" / 64-Bit"); }

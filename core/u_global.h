@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 
@@ -45,15 +44,15 @@ void IniLesen();
 // Ten version strings of a Windows executable image at `dateiName` (native
 // path bytes). On any failure before a string table is chosen the outputs keep
 // what the caller passed in.
-void VersionInfoLesen(const QByteArray& dateiName, QString& CompanyName,
-                      QString& FileDescription, QString& InternalName,
-                      QString& LegalCopyright, QString& OriginalFilename,
-                      QString& ProductName, QString& ProductVersion,
-                      QString& FileVersion, QString& LegalTrademarks,
-                      QString& Comments);
+void VersionInfoLesen(const QByteArray& dateiName, QString& CompanyName, QString& FileDescription,
+                      QString& InternalName, QString& LegalCopyright, QString& OriginalFilename,
+                      QString& ProductName, QString& ProductVersion, QString& FileVersion,
+                      QString& LegalTrademarks, QString& Comments);
 
 // "A.B.C Build D" of this program's own version.
 QString ProgVersionLesen();
+// ProgVersion as shown and stored: ProgVersionLesen and " / 64-Bit".
+QString ProgVersionText();
 
 // A tone of `frequenz` hertz for `dauer` milliseconds; events keep running.
 void Signalton(std::uint16_t frequenz, std::uint32_t dauer);

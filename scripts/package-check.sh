@@ -5,12 +5,17 @@
 # package and the desktop-entry and AppStream validators on the installed
 # files. The package is removed again at the end.
 #
+# The desktop entry declares folders (inode/directory) for "Open with"; the
+# check makes sure that installing it does not make Kelmora the default for
+# folders where a desktop names its file manager in its own mimeapps list.
+#
 # Two starts, because each proves something the other cannot:
 #  - offscreen (QT_QPA_PLATFORM=offscreen), with the tests' window driver, a
 #    generic Qt plugin that Qt loads into the unchanged program on request
 #    (QT_QPA_GENERIC_PLUGINS): it reports the splash and the main window with
-#    their sizes and then closes the main window through Datei, Ende, so the
-#    program must also end cleanly;
+#    their sizes and the directory and mask fields, and then closes the main
+#    window through Datei, Ende, so the program must also end cleanly; the
+#    launcher gets a folder and a mask, which must reach the fields;
 #  - under Xvfb with the X11 platform plugin the package depends on: xdotool
 #    finds the main window "Kelmora", 950 pixels wide, on the X server, which
 #    shows the installed program and its dependencies open a real window.
@@ -42,24 +47,55 @@ debs=(build/kelmora_*.deb)
 deb=${debs[0]}
 check "built $deb"
 
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A desktop with a file manager that its own mimeapps list makes the default
+# for folders, as GNOME, KDE and Xfce do; asked before and after installing.
+desktop=$work/desktop
+mkdir -p "$desktop/data/applications" "$desktop/home"
+printf '[Desktop Entry]\nType=Application\nName=Files\nExec=files %%U\nMimeType=inode/directory;\n' \
+    >"$desktop/data/applications/files.desktop"
+printf '[Default Applications]\ninode/directory=files.desktop\n' \
+    >"$desktop/data/applications/testdesk-mimeapps.list"
+update-desktop-database "$desktop/data/applications"
+folder_default() {
+    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CONFIG_DIRS HOME="$desktop/home" \
+        XDG_CURRENT_DESKTOP=TestDesk XDG_DATA_DIRS="$desktop/data:/usr/local/share:/usr/share" \
+        xdg-mime query default inode/directory
+}
+folder_default_before=$(folder_default)
+[ "$folder_default_before" = files.desktop ] ||
+    die "the stand-in desktop's default for folders is '$folder_default_before', not files.desktop"
+
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --reinstall "./$deb" ||
     die "apt-get install ./$deb"
 launcher=$(command -v kelmora-launcher) || die "kelmora-launcher is not on PATH"
 check "installed, launcher at $launcher"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+[ "$(folder_default)" = "$folder_default_before" ] ||
+    die "installing made '$(folder_default)' the default for folders"
+grep -qx 'MimeType=inode/directory;' /usr/share/applications/org.example.Kelmora.desktop ||
+    die "the desktop entry does not offer Kelmora for folders"
+check "offered for folders, and the desktop's default for folders is still $folder_default_before"
 
-# Start 1: offscreen, a German locale.
+kelmora --help >"$work/help.txt" || die "kelmora --help ended with status $?"
+head -n 1 "$work/help.txt" | grep -q '^Usage: kelmora \[DIRECTORY \[MASK\]\]$' ||
+    die "kelmora --help shows no usage line"
+check "kelmora --help"
+
+# Start 1: offscreen, a German locale, a folder (relative to where the
+# launcher starts) and a mask on the command line.
 cmake --build build --target kelmora_window_driver >/dev/null || die "building the window driver"
 home=$work/offscreen
-mkdir -p "$home"
+mkdir -p "$home" "$work/Ordner mit Blank"
 settings=$home/.config/kelmora/kelmora.ini
+plugins=$PWD/build/tests/driver_plugins
 status=0
-env -u XDG_CONFIG_HOME -u LC_ALL -u LC_MESSAGES HOME="$home" LANG=de_DE.UTF-8 \
-    QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$PWD/build/tests/driver_plugins" \
-    QT_QPA_GENERIC_PLUGINS=kelmorawindowdriver KELMORA_DRIVER_CLOSE=menu \
-    timeout 60 "$launcher" >"$work/offscreen.log" 2>&1 || status=$?
+(cd "$work" && env -u XDG_CONFIG_HOME -u LC_ALL -u LC_MESSAGES HOME="$home" LANG=de_DE.UTF-8 \
+    QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" \
+    QT_QPA_GENERIC_PLUGINS=kelmorawindowdriver KELMORA_DRIVER_CLOSE=menu KELMORA_DRIVER_FIELDS=1 \
+    timeout 60 "$launcher" "Ordner mit Blank" '*.txt') >"$work/offscreen.log" 2>&1 || status=$?
 [ -s "$settings" ] || die "no settings file at $settings"
 grep -q $'^AktDir='"$home"$'\r$' "$settings" || die "start directory in $settings is not $home"
 grep -q $'^Language=DEU\r$' "$settings" || die "language in $settings is not DEU for LANG=de_DE.UTF-8"
@@ -70,6 +106,12 @@ if [ "$status" -ne 0 ] || ! grep -q '^splash ' "$work/offscreen.log" ||
     die "offscreen: no splash and main window 950x500 seen, or no clean end (status $status)"
 fi
 check "offscreen: splash, then the main window at 950x500, closed by Datei, Ende"
+if ! grep -qxF "directory $work/Ordner mit Blank" "$work/offscreen.log" ||
+    ! grep -qxF 'mask *.txt' "$work/offscreen.log"; then
+    cat "$work/offscreen.log" >&2
+    die "offscreen: the folder and mask given to the launcher are not in the fields"
+fi
+check "offscreen: the folder and mask given to the launcher fill the directory and mask fields"
 
 # Start 2: the X11 platform on Xvfb, an English locale, XDG_CONFIG_HOME set.
 home=$work/x11

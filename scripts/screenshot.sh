@@ -6,6 +6,7 @@
 #                                 information pane of a text file
 #   main-pe-{en,de}.png           ... of a Windows program with version info
 #   main-scale2-en.png            the first at QT_SCALE_FACTOR=2
+#   context-menu-en.png           the results list's context menu, open
 #   help-{en,de}.png, about-{en,de}.png   as the menu opens them
 # The searches run over a small demo tree made for the purpose.
 set -euo pipefail
@@ -45,5 +46,7 @@ for lang in en de; do
   build/tools/kelmora_screenshot_help_about "$work/$lang.ini" "$out/help-$lang.png" \
     "$out/about-$lang.png"
 done
+build/tools/kelmora_screenshot "$work/en.ini" "$demo" '*.txt' "$out/context-menu-en.png" \
+  context-menu
 QT_SCALE_FACTOR=2 build/tools/kelmora_screenshot "$work/en.ini" "$demo" '*.txt' \
   "$out/main-scale2-en.png"

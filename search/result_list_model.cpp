@@ -14,6 +14,11 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     return store_.TextAt(static_cast<std::size_t>(index.row()));
 }
 
+Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
+    const Qt::ItemFlags flags = QAbstractListModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
+}
+
 void ResultListModel::BeginUpdate() { ++updateDepth_; }
 
 void ResultListModel::EndUpdate() {

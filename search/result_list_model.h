@@ -16,15 +16,14 @@
 // change, never a reset, so no selection change is reported. Switching it off
 // keeps the current order; later lines are appended at the end again.
 
-#include "result_lines.h"
-#include "result_sort.h"
-#include "result_store.h"
-
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QString>
-
 #include <string_view>
+
+#include "result_lines.h"
+#include "result_sort.h"
+#include "result_store.h"
 
 class ResultListModel : public QAbstractListModel, public ResultLines {
     Q_OBJECT
@@ -34,6 +33,8 @@ class ResultListModel : public QAbstractListModel, public ResultLines {
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // Every line can be dragged; the view decides what a drag carries.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Update mode; pairs may nest, the outermost EndUpdate shows the lines.
     void BeginUpdate() override;

@@ -14,6 +14,8 @@ cp "$source_dir/data/kelmora.ini" "$prefix/share/kelmora/"
 cat >"$prefix/bin/kelmora" <<'EOF'
 #!/bin/sh
 echo "cwd=$(pwd) args=$#"
+for argument do printf '[%s]' "$argument"; done
+[ $# -eq 0 ] || echo
 EOF
 chmod +x "$prefix/bin/kelmora" "$prefix/bin/kelmora-launcher"
 sample=$prefix/share/kelmora/kelmora.ini
@@ -118,6 +120,31 @@ expect "options: the named sample, filled in" "$(cat "$home/dev/kelmora.ini")" \
     "$(printf '[Verz]\r\nAktDir=%s\r\n[Language]\r\nLanguage=DEU\r' "$home")"
 expect "options: ~/.config untouched" "$(ls -A "$home")" dev
 
+# Arguments go on unchanged, except that the directory (the first one that is
+# no option) is made absolute from where the launcher was started.
+fresh_home
+mkdir -p "$work/caller"
+while IFS='|' read -r want args; do
+    eval "set -- $args"
+    output=$(cd "$work/caller" && env -i PATH=/usr/bin:/bin HOME="$home" \
+        "$prefix/bin/kelmora-launcher" "$@" 2>&1 | tail -n 1)
+    expect "arguments $args" "$output" "${want//@/$work/caller}"
+done <<'EOF'
+[/abs dir]|'/abs dir'
+[@/rel dir][*.t?t]|'rel dir' '*.t?t'
+[--help]|--help
+[--version][@/x]|--version x
+[--][@/-odd]|-- -odd
+[@/-]|-
+[@/]|''
+[@/a][b][c]|a b c
+EOF
+non_utf8=$(printf 'caf\351 dir')
+output=$(cd "$work/caller" && env -i PATH=/usr/bin:/bin HOME="$home" \
+    "$prefix/bin/kelmora-launcher" "$non_utf8" 2>&1 | tail -n 1 | od -An -c | tr -s ' ')
+expect "a directory that is not UTF-8 keeps its bytes" "$output" \
+    "$(printf '[%s/caf\351 dir]\n' "$work/caller" | od -An -c | tr -s ' ')"
+
 # Failures: a clear message, and no program started without a directory.
 while IFS='|' read -r args message; do
     fresh_home
@@ -128,7 +155,6 @@ while IFS='|' read -r args message; do
 done <<'EOF'
 --program|--program needs a value
 --sample|--sample needs a value
---verbose|unknown argument: --verbose (options: --settings-dir DIR, --program FILE, --sample FILE)
 EOF
 launch
 expect "no HOME: status" "$status" 1

@@ -36,13 +36,24 @@ struct Texts {
     const char* zeitText;
 };
 
-constexpr Texts kDeutsch{"Verzeichnis",       "Verzeichnis wählen",
-                         "Gefundene Dateien", "Eingabetaste zeigt die Datei im Dateimanager",
-                         "Datei-Info",        "Anzahl und Größe",
-                         "Suchdauer",         "Zeitformat"};
-constexpr Texts kEnglish{
-    "Directory", "Choose directory", "Files found", "Enter shows the file in the file manager",
-    "File info", "Count and size",   "Search time", "Time format"};
+constexpr Texts kDeutsch{"Verzeichnis",
+                         "Verzeichnis wählen",
+                         "Gefundene Dateien",
+                         "Eingabetaste zeigt die Datei im Dateimanager, Strg+Eingabetaste öffnet "
+                         "sie, Strg+C kopiert ihren Pfad, die Menütaste öffnet das Kontextmenü",
+                         "Datei-Info",
+                         "Anzahl und Größe",
+                         "Suchdauer",
+                         "Zeitformat"};
+constexpr Texts kEnglish{"Directory",
+                         "Choose directory",
+                         "Files found",
+                         "Enter shows the file in the file manager, Ctrl+Enter opens it, Ctrl+C "
+                         "copies its path, the Menu key opens the context menu",
+                         "File info",
+                         "Count and size",
+                         "Search time",
+                         "Time format"};
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 

@@ -8,7 +8,7 @@
 //   - keys: F5 Start (the mask field's editing is finished first, as by a
 //     click), Escape Stop, Enter in the results list opens the file's folder,
 //     Alt+Down in the directory field opens the chooser, F10 opens the menu
-//     bar, F1 Hilfe, Ctrl+Q Ende.
+//     bar, F1 Hilfe, Ctrl+Q Ende (the list's own keys: result_context_menu.h).
 
 class TF_Menu;
 

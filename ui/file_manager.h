@@ -11,13 +11,19 @@
 
 namespace file_manager {
 
-// Opens a folder with the desktop's default handler. Tests put their own in.
+// Opens a URL with the desktop's default handler: a folder when no file
+// manager answers, a file for OpenItem. Tests put their own in.
 using FolderOpener = std::function<void(const QUrl& folder)>;
 
 // `resultLine` is a result's native path bytes. Returns at once; a line
 // without a directory (a line of blanks) opens nothing. When no file manager
 // answers, the file's folder is opened by the folder opener instead.
 void ShowItem(const QByteArray& resultLine);
+
+// Opens the file of `resultLine` (native path bytes) with the desktop's
+// default application for its type, through the folder opener. Returns at
+// once; nothing is reported back.
+void OpenItem(const QByteArray& resultLine);
 
 // Installs `opener` (an empty one restores the desktop's default) and returns
 // the one it replaces.
@@ -26,5 +32,8 @@ FolderOpener SetFolderOpener(FolderOpener opener);
 // "file://" and the path's bytes, each byte other than an unreserved
 // character or "/" percent-encoded, so names that are not UTF-8 survive.
 QString FileUri(const QByteArray& absolutePath);
+
+// `path` itself when it begins with "/", else joined to the working directory.
+QByteArray AbsolutePath(const QByteArray& path);
 
 }  // namespace file_manager

@@ -17,16 +17,11 @@
 namespace file_manager {
 namespace {
 
-void OpenWithDesktop(const QUrl& folder) { QDesktopServices::openUrl(folder); }
+void OpenWithDesktop(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 FolderOpener& CurrentOpener() {
     static FolderOpener opener = OpenWithDesktop;
     return opener;
-}
-
-QByteArray Absolute(const QByteArray& path) {
-    if (path.startsWith('/')) return path;
-    return QFile::encodeName(QDir::currentPath()) + '/' + path;
 }
 
 QUrl FolderOf(const QByteArray& absolutePath) {
@@ -34,14 +29,19 @@ QUrl FolderOf(const QByteArray& absolutePath) {
     return QUrl::fromEncoded(FileUri(folder).toLatin1(), QUrl::StrictMode);
 }
 
-void OpenFolder(const QUrl& folder) {
+void OpenUrl(const QUrl& url) {
     // Copied, so an opener that replaces itself cannot pull the function from
     // under its own call.
     const FolderOpener opener = CurrentOpener();
-    opener(folder);
+    opener(url);
 }
 
 }  // namespace
+
+QByteArray AbsolutePath(const QByteArray& path) {
+    if (path.startsWith('/')) return path;
+    return QFile::encodeName(QDir::currentPath()) + '/' + path;
+}
 
 QString FileUri(const QByteArray& absolutePath) {
     return QStringLiteral("file://") + QString::fromLatin1(absolutePath.toPercentEncoding("/"));
@@ -52,14 +52,19 @@ FolderOpener SetFolderOpener(FolderOpener opener) {
     return std::exchange(CurrentOpener(), std::move(opener));
 }
 
+void OpenItem(const QByteArray& resultLine) {
+    const QString uri = FileUri(AbsolutePath(resultLine));
+    OpenUrl(QUrl::fromEncoded(uri.toLatin1(), QUrl::StrictMode));
+}
+
 void ShowItem(const QByteArray& resultLine) {
     if (SplitResultLine(resultLine).directory.isEmpty()) return;
-    const QByteArray path = Absolute(resultLine);
+    const QByteArray path = AbsolutePath(resultLine);
     const QUrl folder = FolderOf(path);
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        OpenFolder(folder);
+        OpenUrl(folder);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -71,7 +76,7 @@ void ShowItem(const QByteArray& resultLine) {
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [folder](QDBusPendingCallWatcher* finished) {
-                         if (finished->isError()) OpenFolder(folder);
+                         if (finished->isError()) OpenUrl(folder);
                          finished->deleteLater();
                      });
 }

@@ -1,15 +1,17 @@
 #include "result_list_box.h"
 
-#include "result_list_model.h"
-
+#include <QDrag>
 #include <QItemSelectionModel>
 #include <QStyledItemDelegate>
+
+#include "result_list_model.h"
+#include "result_mime.h"
 
 // Gives every row at least the scroll width, so the view scrolls over that
 // width horizontally whatever the lines hold. With uniform item sizes only the
 // first row is measured.
 class ScrollWidthDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     int width = 0;
@@ -31,6 +33,7 @@ ResultListBox::ResultListBox(QWidget* parent)
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setDragDropMode(QAbstractItemView::DragOnly);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ResultListBox::SelectionChange);
     connect(this, &QAbstractItemView::doubleClicked, this, &ResultListBox::DblClick);
@@ -85,3 +88,14 @@ void ResultListBox::BeginUpdate() { model_->BeginUpdate(); }
 void ResultListBox::EndUpdate() { model_->EndUpdate(); }
 
 ResultLines& ResultListBox::Lines() { return *model_; }
+
+void ResultListBox::startDrag(Qt::DropActions supportedActions) {
+    const int row = ItemIndex();
+    if (row < 0) return;
+    const QByteArray line = NativePath(row);
+    if (!result_mime::NamesFile(line)) return;
+    auto* drag = new QDrag(this);  // freed by Qt when the drag ends
+    drag->setMimeData(result_mime::DragData(line).release());
+    // Never a move: the file would vanish from under the list.
+    drag->exec(supportedActions & (Qt::CopyAction | Qt::LinkAction), Qt::CopyAction);
+}

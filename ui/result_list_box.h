@@ -4,7 +4,7 @@
 // a desktop list box (add, delete line i, clear, count, line i, ItemIndex,
 // Sorted, ScrollWidth, begin and end of update). Built for millions of lines:
 // rows have one height, and lines added in update mode reach the view in one
-// step when update mode ends.
+// step when update mode ends. A line can be dragged out as its file.
 
 #include <QByteArray>
 #include <QListView>
@@ -16,7 +16,7 @@ class ScrollWidthDelegate;
 
 class ResultListBox : public QListView {
     Q_OBJECT
-public:
+  public:
     explicit ResultListBox(QWidget* parent = nullptr);
     ~ResultListBox() override;
 
@@ -25,7 +25,7 @@ public:
     // Removes every line, held-back ones included; no line is selected afterwards.
     void Clear();
     int Count() const;
-    QString Line(int index) const;          // throws std::out_of_range
+    QString Line(int index) const;           // throws std::out_of_range
     QByteArray NativePath(int index) const;  // the line's path bytes; throws
 
     // The selected line, -1 for none.
@@ -48,11 +48,16 @@ public:
     ResultLines& Lines();
     ResultListModel& Model() const { return *model_; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void SelectionChange();
     void DblClick();
 
-private:
+  protected:
+    // Drags the selected line out as its file (see result_mime.h); a line
+    // that names no file starts no drag.
+    void startDrag(Qt::DropActions supportedActions) override;
+
+  private:
     ResultListModel* model_;
     ScrollWidthDelegate* delegate_;
 };

@@ -14,6 +14,7 @@
 #include "caption_fit.h"
 #include "directory_edit.h"
 #include "program_logo.h"
+#include "result_context_menu.h"
 #include "result_list_box.h"
 #include "rich_memo.h"
 #include "toolkit.h"
@@ -212,6 +213,7 @@ void TF_Menu::FormCreate() {
     ShrinkFontToFit(*Lbl_Maske);
 
     BarrierefreiEinrichten(*this);
+    ErgebnisMenueEinrichten(*this);
 }
 
 void TF_Menu::FormActivate() {

@@ -55,7 +55,7 @@ std::optional<std::int32_t> GanzeZahl(const QString& text) {
 void Laden(IniDatei& ini) {
     const QString init = QStringLiteral("Init");
     const QString verz = QStringLiteral("Verz");
-    ProgVersion = ProgVersionLesen() + QStringLiteral(" / 64-Bit");
+    ProgVersion = ProgVersionText();
     ProgTitel = ini.ReadString(init, QStringLiteral("Titel"), {});
     ProgCopyright = QStringLiteral("\u00A9 Kelmora developers");
     const QSize bildschirm = toolkit::ScreenSize();

@@ -4,6 +4,8 @@
 //
 //   splash <width>x<height> <title>   the splash window became visible
 //   main <width>x<height>             the main window became visible
+//   directory <text>                  then, with KELMORA_DRIVER_FIELDS set,
+//   mask <text>                       what its directory and mask fields hold
 //   message <text>                    a message box, dismissed with OK
 //
 // one line each on standard output. The main window is then closed the way
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGenericPlugin>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -58,9 +61,18 @@ class WindowDriver : public QObject {
             } else if (window->objectName() == QLatin1String("F_Menu")) {
                 seen_.insert(window);
                 Report(QStringLiteral("main %1").arg(Size(window)));
+                if (qEnvironmentVariableIsSet("KELMORA_DRIVER_FIELDS")) ReportFields(window);
                 QTimer::singleShot(0, window, [window] { Close(window); });
             }
         }
+    }
+
+    static void ReportFields(const QWidget* window) {
+        const auto* dirEdit = window->findChild<QWidget*>(QStringLiteral("DirEdit"));
+        const auto* directory = dirEdit ? dirEdit->findChild<QLineEdit*>() : nullptr;
+        const auto* mask = window->findChild<QLineEdit*>(QStringLiteral("Edt_Maske"));
+        Report(QStringLiteral("directory ") + (directory ? directory->text() : QString()));
+        Report(QStringLiteral("mask ") + (mask ? mask->text() : QString()));
     }
 
     static void Close(QWidget* window) {

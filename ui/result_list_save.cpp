@@ -1,0 +1,57 @@
+#include "result_list_save.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <system_error>
+#include <utility>
+
+#include "datei_ersetzen.h"
+#include "result_list_box.h"
+#include "result_menu_texts.h"
+#include "result_mime.h"
+#include "toolkit.h"
+
+namespace {
+
+QString AskWithDialog(QWidget* parent, const QString& title, const QString& proposed) {
+    return QFileDialog::getSaveFileName(parent, title, proposed);
+}
+
+SaveNameChooser& CurrentChooser() {
+    static SaveNameChooser chooser = AskWithDialog;
+    return chooser;
+}
+
+}  // namespace
+
+QByteArray ResultListContent(const ResultListBox& list) {
+    QByteArray content;
+    for (int row = 0; row < list.Count(); ++row) {
+        const QByteArray line = list.NativePath(row);
+        if (!result_mime::NamesFile(line)) continue;
+        content += line;
+        content += '\n';
+    }
+    return content;
+}
+
+SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) {
+    if (!chooser) chooser = AskWithDialog;
+    return std::exchange(CurrentChooser(), std::move(chooser));
+}
+
+void SaveResultList(QWidget* parent, const ResultListBox& list, const ResultMenuTexts& texts) {
+    // Taken before the dialog: a search may go on appending while it is open,
+    // and what is saved is the list the user asked to save.
+    const QByteArray content = ResultListContent(list);
+    const SaveNameChooser chooser = CurrentChooser();
+    const QString fileName = chooser(parent, QString::fromUtf8(texts.saveTitle),
+                                     QDir::home().filePath(QString::fromUtf8(texts.saveFileName)));
+    if (fileName.isEmpty()) return;
+    try {
+        DateiErsetzen(fileName, content);
+    } catch (const std::system_error& error) {
+        toolkit::MessageBox(QString::fromUtf8(texts.saveFailed) + QLatin1Char('\n') + fileName +
+                            QLatin1Char('\n') + QString::fromStdString(error.code().message()));
+    }
+}
