@@ -7,7 +7,9 @@
 // fails is reported in the error dialog, leaves the file as it was, and the
 // same action works again once the cause is gone.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,8 +19,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,16 +76,31 @@ QByteArray WithVersion(QByteArray file) {
     return file.insert(next < 0 ? file.size() : next + 2, kVersionLine);
 }
 
-QByteArray Garbage() {
-    // Fixed pseudo-random bytes, NUL, CR and LF included; a text header
-    // keeps them from starting with a byte-order mark.
+QByteArray Garbage(bool withZeroBytes) {
+    // Fixed pseudo-random bytes, CR and LF included; a text header keeps
+    // them from starting with a byte-order mark.
     QByteArray bytes = "garbage ";
     std::uint32_t state = 12345;
     for (int i = 0; i < 64 * 1024; ++i) {
         state = state * 1103515245 + 12345;
-        bytes.append(static_cast<char>(state >> 23));
+        const auto byte = static_cast<char>(state >> 23);
+        bytes.append(byte != '\0' || withZeroBytes ? byte : '\1');
     }
     return bytes + "\n[Init]\nTitel=Kelmora\n";
+}
+
+// A settings file as `iconv -t UTF-16LE` (or UTF-32) makes it: no mark.
+const QByteArray kAsciiIni =
+    "[Init]\r\nTitel=Kelmora\r\nSC=1500\r\n\r\n[Language]\r\nLanguage=ENG\r\n\r\n"
+    "[ENG]\r\nID1=File\r\n";
+
+QByteArray Utf32(const QByteArray& ascii, bool littleEndian) {
+    QByteArray bytes;
+    for (const char c : ascii) {
+        bytes.append(littleEndian ? QByteArray(1, c) + QByteArray(3, '\0')
+                                  : QByteArray(3, '\0') + QByteArray(1, c));
+    }
+    return bytes;
 }
 
 QByteArray FiftyMegabytes() {
@@ -132,8 +151,23 @@ const StartCase kStartCases[] = {
      [](const QByteArray& b) -> std::optional<QByteArray> {
          return b + Utf16BE("[Init]\r\n" + kVersionLine);
      }},
-    {"BinaryGarbage", Garbage, [](const QByteArray&) { return std::optional<QByteArray>(); }, false,
-     3000, "Kelmora"},
+    {"BinaryGarbage", [] { return Garbage(false); },
+     [](const QByteArray&) { return std::optional<QByteArray>(); }, false, 3000, "Kelmora"},
+    // UTF-16 without a mark was read as UTF-8 and its rewrite trimmed the
+    // zero bytes next to the line ends: the byte order was lost for good.
+    // It is recognised by its zero bytes now and kept without a mark; text
+    // with zero bytes that is no UTF-16 is refused and left as it is.
+    {"Utf16LEWithoutMark", [] { return Utf16LE(kAsciiIni); },
+     [](const QByteArray&) -> std::optional<QByteArray> { return Utf16LE(WithVersion(kAsciiIni)); },
+     false, 1500, "Kelmora", "File"},
+    {"Utf16BEWithoutMark", [] { return Utf16BE(kAsciiIni); },
+     [](const QByteArray&) -> std::optional<QByteArray> { return Utf16BE(WithVersion(kAsciiIni)); },
+     false, 1500, "Kelmora", "File"},
+    {"Utf32LEWithoutMark", [] { return Utf32(kAsciiIni, true); }, Unchanged, true},
+    {"Utf32BEWithoutMark", [] { return Utf32(kAsciiIni, false); }, Unchanged, true},
+    {"BinaryGarbageWithZeroBytes", [] { return Garbage(true); }, Unchanged, true},
+    {"Utf8WithAZeroByte", [] { return QByteArray("[Init]\r\nTitel=Kel\0mora\r\n", 24); }, Unchanged,
+     true},
     {"InvalidUtf8", [] { return QByteArray("[Init]\r\nTitel=Kel\xFFmora\xC3\r\n"); },
      [](const QByteArray& b) -> std::optional<QByteArray> { return WithVersion(b); }, false, 3000,
      QStringLiteral("Kel\uFFFDmora\uFFFD")},
@@ -295,9 +329,11 @@ class SettingsChangedWhileRunning : public testing::TestWithParam<RunningCase> {
         if (c.writer == Writer::SearchStart) {
             form_->LB_Ergebnisse->Clear();
             QTest::mouseClick(form_->Btn_Start, Qt::LeftButton);
-            errors_ = catcher.ErrorTexts().size();
+            // A store that fails is reported in a message, and the search runs.
+            EXPECT_TRUE(catcher.ErrorTexts().empty());
+            errors_ = catcher.MessageTexts().size();
             if (errors_ > 0) {
-                EXPECT_TRUE(catcher.ErrorTexts()[0].contains(QStringLiteral("kelmora.ini")));
+                EXPECT_TRUE(catcher.MessageTexts()[0].contains(QStringLiteral("kelmora.ini")));
             }
             return form_->LB_Ergebnisse->Count() == 2;
         }
@@ -388,7 +424,7 @@ TEST_P(SettingsChangedWhileRunning, ReportedOldContentKeptStillUsable) {
         ASSERT_EQ(::chmod(iniPath.constData(), 0444), 0);
         const EffectivelyNobody nobody;
         ASSERT_TRUE(nobody.Ok());
-        EXPECT_FALSE(Act(c));
+        EXPECT_EQ(Act(c), c.writer == Writer::SearchStart);
         EXPECT_EQ(errors_, 1);
         EXPECT_EQ(Ini(), before);
         // The owner makes it writable again: the same action works.
@@ -398,7 +434,7 @@ TEST_P(SettingsChangedWhileRunning, ReportedOldContentKeptStillUsable) {
         {
             const FileSizeLimit limit;
             ASSERT_TRUE(limit.Ok());
-            EXPECT_FALSE(Act(c));
+            EXPECT_EQ(Act(c), c.writer == Writer::SearchStart);
             EXPECT_EQ(errors_, 1);
             EXPECT_EQ(Ini(), before);
         }
@@ -417,6 +453,139 @@ const RunningCase kRunningCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsChangedWhileRunning, testing::ValuesIn(kRunningCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A full file system -------------------------------------------------------------
+
+// On a full file system (no free block, or no free inode) the start ended
+// with "cannot be written: No space left on device" although the file
+// already held this version, and every search start was refused. A rewrite
+// that would give the same bytes is not done now, and a search start that
+// cannot store directory and mask says so once and searches all the same.
+// A real tmpfs, mounted by the test (root only) and filled to the last
+// block or inode.
+enum class Fill { Blocks, Inodes };
+
+struct FullCase {
+    const char* name;
+    const char* options;
+    Fill fill;
+};
+
+void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
+
+class FullFileSystem : public testing::TestWithParam<FullCase> {
+  protected:
+    void SetUp() override {
+        ResetGlobalState();
+        if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+        mountPoint_ = QFile::encodeName(QDir::tempPath()) + "/kelmora-full-XXXXXX";
+        ASSERT_NE(::mkdtemp(mountPoint_.data()), nullptr);
+        if (::mount("tmpfs", mountPoint_.constData(), "tmpfs", 0, GetParam().options) != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        }
+        mounted_ = true;
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(QFile::decodeName(mountPoint_)));
+        ASSERT_TRUE(QDir().mkdir(QStringLiteral("root")));
+        ASSERT_TRUE(WriteHere("root/a.txt", "abc"));
+        ASSERT_TRUE(WriteHere("kelmora.ini", BeispielIni(mountPoint_ + "/root", "*.txt", "0")));
+    }
+    void TearDown() override {
+        form_.reset();
+        if (mounted_) {
+            QDir::setCurrent(previous_);
+            ::umount2(mountPoint_.constData(), MNT_DETACH);
+        }
+        if (!mountPoint_.isEmpty()) ::rmdir(mountPoint_.constData());
+        ResetGlobalState();
+    }
+
+    static bool WriteHere(const char* name, const QByteArray& bytes) {
+        QFile file(QString::fromLatin1(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    static QByteArray Ini() {
+        QFile file(QStringLiteral("kelmora.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Takes every free block (one file) or every free inode (empty files);
+    // true when the file system then refuses more.
+    static bool FillUp(Fill fill) {
+        if (fill == Fill::Blocks) {
+            const int fd = ::open("filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            const QByteArray chunk(4096, 'f');
+            while (::write(fd, chunk.constData(), chunk.size()) > 0) {
+            }
+            const bool full = errno == ENOSPC;
+            ::close(fd);
+            return full;
+        }
+        for (int i = 0; i < 100000; ++i) {
+            const int fd = ::open(QByteArray("i" + QByteArray::number(i)).constData(),
+                                  O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0) return errno == ENOSPC;
+            ::close(fd);
+        }
+        return false;
+    }
+
+    void Search(const QString& mask) {
+        if (!mask.isEmpty()) {
+            form_->Edt_Maske->setFocus();
+            form_->Edt_Maske->setText(mask);
+            QTest::keyClick(form_->Edt_Maske, Qt::Key_Return);
+        }
+        QTest::mouseClick(form_->Btn_Start, Qt::LeftButton);
+    }
+
+    QByteArray mountPoint_;
+    bool mounted_ = false;
+    QString previous_;
+    std::unique_ptr<TF_Menu> form_;
+};
+
+TEST_P(FullFileSystem, StartAndSearchGoOnWithoutRewriting) {
+    IniLesen();  // while there is room: the file gets this version
+    ASSERT_FALSE(IniFehler);
+    ASSERT_TRUE(FillUp(GetParam().fill));
+    const QByteArray before = Ini();
+
+    MessageBoxCatcher catcher;
+    ResetGlobalState();
+    IniLesen();
+    EXPECT_FALSE(IniFehler);
+    EXPECT_TRUE(catcher.Boxes().empty()) << "a start that rewrites nothing reported something";
+    EXPECT_FALSE(ProgVersion.isEmpty());
+
+    form_ = CreateForm<TF_Menu>();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    // Directory and mask as stored: nothing to write, nothing to report.
+    Search({});
+    EXPECT_TRUE(catcher.Boxes().empty());
+    EXPECT_EQ(form_->LB_Ergebnisse->Count(), 2);
+    // A new mask cannot be stored: one message, and the search runs.
+    Search(QStringLiteral("*.*"));
+    ASSERT_EQ(catcher.MessageTexts().size(), 1);
+    EXPECT_TRUE(catcher.MessageTexts()[0].contains(QStringLiteral("No space left on device")))
+        << catcher.MessageTexts()[0].toStdString();
+    EXPECT_EQ(form_->LB_Ergebnisse->Count(), 4);
+    // Not reported again while it keeps failing.
+    Search(QStringLiteral("a*"));
+    EXPECT_EQ(catcher.MessageTexts().size(), 1);
+    EXPECT_TRUE(catcher.ErrorTexts().empty());
+    EXPECT_EQ(form_->LB_Ergebnisse->Count(), 6);
+    EXPECT_EQ(Ini(), before);
+}
+
+const FullCase kFullCases[] = {
+    {"NoFreeBlock", "size=256k", Fill::Blocks},
+    {"NoFreeInode", "size=1m,nr_inodes=32", Fill::Inodes},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullFileSystem, testing::ValuesIn(kFullCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
