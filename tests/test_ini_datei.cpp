@@ -336,6 +336,26 @@ TEST_F(IniDateiTest, PermissionBitsKept) {
     EXPECT_EQ(info.st_mode & 07777, 0604u);
 }
 
+// Running once as root took the file from its owner: the replace copied the
+// mode but not owner and group. Root may give the new file to the old
+// owner, and does.
+TEST_F(IniDateiTest, OwnerAndGroupKeptWhenRootRewrites) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    WriteFile(Path(), "[A]\nk=1\n");
+    const QByteArray path = QFile::encodeName(Path());
+    ASSERT_EQ(::chown(path.constData(), test_support::kNobody, test_support::kNobody), 0);
+    ASSERT_EQ(::chmod(path.constData(), 04640), 0);
+
+    IniDatei(Path()).WriteString("A", "k", "2");
+
+    struct stat info {};
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_EQ(ReadFile(Path()), "[A]\r\nk=2\r\n");
+    EXPECT_EQ(info.st_uid, test_support::kNobody);
+    EXPECT_EQ(info.st_gid, test_support::kNobody);
+    EXPECT_EQ(info.st_mode & 07777, 04640u) << "set-id bit lost to the change of owner";
+}
+
 // Several keys stored at once (directory and mask at a search start) took
 // one full replace each, and a kill between them stored one without the
 // other. WriteStrings replaces the file once, with the bytes the single
