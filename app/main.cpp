@@ -3,6 +3,7 @@
 
 #include "kelmora_application.h"
 #include "program_logo.h"
+#include "signal_ende.h"
 #include "u_global.h"
 #include "u_start.h"
 
@@ -14,14 +15,15 @@ int main(int argc, char** argv) {
     // window (the last one shown) does.
     KelmoraApplication::setQuitOnLastWindowClosed(false);
 
+    const SignalEnde signalEnde;
     IniLesen();
-    if (IniMissing) return 0;
-    if (IniFehler) return kIniFehlerExitCode;
+    if (IniMissing) return signalEnde.ExitCode(0);
+    if (IniFehler) return signalEnde.ExitCode(kIniFehlerExitCode);
 
     const auto start = CreateForm<TF_Start>();
     F_Start = start.get();
     start->Zeigen();
     const int exitCode = KelmoraApplication::exec();
     F_Start = nullptr;
-    return exitCode;
+    return signalEnde.ExitCode(exitCode);
 }
