@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "kelmora_application.h"
 #include "program_logo.h"
+#include "signal_ende.h"
 #include "u_global.h"
 #include "u_start.h"
 
@@ -26,9 +27,10 @@ int main(int argc, char** argv) {
     // window (the last one shown) does.
     KelmoraApplication::setQuitOnLastWindowClosed(false);
 
+    const SignalEnde signalEnde;
     IniLesen();
-    if (IniMissing) return 0;
-    if (IniFehler) return kIniFehlerExitCode;
+    if (IniMissing) return signalEnde.ExitCode(0);
+    if (IniFehler) return signalEnde.ExitCode(kIniFehlerExitCode);
     ApplyCommandLine(commandLine);
 
     const auto start = CreateForm<TF_Start>();
@@ -36,5 +38,5 @@ int main(int argc, char** argv) {
     start->Zeigen();
     const int exitCode = KelmoraApplication::exec();
     F_Start = nullptr;
-    return exitCode;
+    return signalEnde.ExitCode(exitCode);
 }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include "datei_ersetzen.h"
@@ -21,14 +22,14 @@ QString SchreibFehler(const QString& dateiName, const QString& grund) {
     return QStringLiteral("The file %1 cannot be written: %2").arg(dateiName, grund);
 }
 
-// The whole file; empty when it does not exist. Only a regular file is read:
+// The whole file; nothing when it does not exist. Only a regular file is read:
 // a FIFO or a device under the settings name would block or never end, so
 // it is refused (O_NONBLOCK keeps the open itself from waiting for a writer).
-QByteArray LiesGanz(const QString& dateiName) {
+std::optional<QByteArray> LiesGanz(const QString& dateiName) {
     const UniqueFd datei(::open(QFile::encodeName(dateiName).constData(),
                                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!datei.valid()) {
-        if (errno == ENOENT) return {};
+        if (errno == ENOENT) return std::nullopt;
         throw IniDateiFehler(LeseFehler(dateiName, qt_error_string(errno)));
     }
     struct stat info {};
@@ -62,8 +63,10 @@ std::basic_string_view<Unit> OhneAnfuehrung(std::basic_string_view<Unit> wert) {
     return wert;
 }
 
-bool EnthaeltZeilenumbruch(const QString& text) {
-    return text.contains(QChar(u'\r')) || text.contains(QChar(u'\n'));
+// A zero character would make the file one that is refused when read.
+bool EnthaeltZeilenumbruchOderNull(const QString& text) {
+    return text.contains(QChar(u'\r')) || text.contains(QChar(u'\n')) ||
+           text.contains(QChar(u'\0'));
 }
 
 void PruefeSchreibbar(const QString& section, const QString& key, const QString& value) {
@@ -89,9 +92,10 @@ void PruefeSchreibbar(const QString& section, const QString& key, const QString&
         throw std::invalid_argument(
             "a settings key beginning with '[' cannot take a value ending in ']'");
     }
-    if (EnthaeltZeilenumbruch(section) || EnthaeltZeilenumbruch(key) ||
-        EnthaeltZeilenumbruch(value)) {
-        throw std::invalid_argument("settings names and values must not contain line breaks");
+    if (EnthaeltZeilenumbruchOderNull(section) || EnthaeltZeilenumbruchOderNull(key) ||
+        EnthaeltZeilenumbruchOderNull(value)) {
+        throw std::invalid_argument(
+            "settings names and values must not contain line breaks or zero characters");
     }
 }
 
@@ -103,8 +107,14 @@ IniDateiFehler::IniDateiFehler(const QString& meldung)
 QString IniDateiFehler::Meldung() const { return QString::fromStdString(what()); }
 
 IniDatei::IniDatei(const QString& dateiName) : dateiName_(dateiName) {
-    const QByteArray bytes = LiesGanz(dateiName);
+    dateiBytes_ = LiesGanz(dateiName);
+    const QByteArray bytes = dateiBytes_.value_or(QByteArray());
     kodierung_ = ErkenneKodierung(bytes);
+    if (kodierung_ == IniKodierung::Unlesbar) {
+        throw IniDateiFehler(LeseFehler(
+            dateiName, QStringLiteral("zero bytes in text that is not UTF-16 (UTF-32 or binary "
+                                      "data?); save it as UTF-8 or UTF-16")));
+    }
     if (IstUtf16(kodierung_)) {
         if (bytes.size() % 2 != 0) {
             throw IniDateiFehler(
@@ -128,22 +138,35 @@ QString IniDatei::ReadString(const QString& section, const QString& key,
 }
 
 void IniDatei::WriteString(const QString& section, const QString& key, const QString& value) {
-    PruefeSchreibbar(section, key, value);
+    WriteStrings({{section, key, value}});
+}
+
+void IniDatei::WriteStrings(std::initializer_list<IniWert> werte) {
+    for (const IniWert& wert : werte) PruefeSchreibbar(wert.section, wert.key, wert.value);
     std::visit(
         [&](auto& inhalt) {
             using Unit = typename std::decay_t<decltype(inhalt)>::Text::value_type;
             auto neu = inhalt;
-            neu.Set(ZuEinheiten<Unit>(section), ZuEinheiten<Unit>(key), ZuEinheiten<Unit>(value));
+            for (const IniWert& wert : werte) {
+                neu.Set(ZuEinheiten<Unit>(wert.section), ZuEinheiten<Unit>(wert.key),
+                        ZuEinheiten<Unit>(wert.value));
+            }
             Speichern(Kodiere(neu.Serialize(), kodierung_));
             inhalt = std::move(neu);
         },
         inhalt_);
 }
 
-void IniDatei::Speichern(const QByteArray& bytes) const {
+void IniDatei::Speichern(const QByteArray& bytes) {
+    // The file already holds these bytes: a rewrite would change nothing, and
+    // on a full disk it would fail for nothing.
+    if (bytes == dateiBytes_) return;
     try {
         DateiErsetzen(dateiName_, bytes);
     } catch (const std::system_error& e) {
         throw IniDateiFehler(SchreibFehler(dateiName_, QString::fromLocal8Bit(e.code().message())));
     }
+    dateiBytes_ = bytes;
+    // UTF-16 without a mark may have got one to stay recognisable (Kodiere).
+    if (IstUtf16(kodierung_)) kodierung_ = ErkenneKodierung(bytes);
 }

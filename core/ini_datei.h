@@ -6,7 +6,8 @@
 // open between calls.
 //
 // A rewrite keeps the encoding that was found (UTF-8 without or with its
-// byte-order mark, UTF-16 LE or BE with theirs) and writes the lines in this
+// byte-order mark, UTF-16 LE or BE with or without theirs; ErkenneKodierung)
+// and writes the lines in this
 // form: the lines before the first section, then each section as "[name]"
 // followed by its lines, keys as key=value, comments and lines that carry no
 // setting as read (trimmed), one empty line between two sections. Every
@@ -14,9 +15,14 @@
 //
 // The rewrite replaces the file atomically (DateiErsetzen): a failed write
 // leaves the old file as it was. A symbolic link stays a link and its target
-// is rewritten; the file's permission bits stay.
+// is rewritten; the file's permission bits, owner and group stay. A rewrite
+// that would give the bytes the file already holds (as this opening read
+// them, or as its last write left them) is not done.
 
+#include <QByteArray>
 #include <QString>
+#include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 
@@ -31,11 +37,18 @@ class IniDateiFehler : public std::runtime_error {
     QString Meldung() const;
 };
 
+// One key to write: WriteStrings.
+struct IniWert {
+    QString section;
+    QString key;
+    QString value;
+};
+
 class IniDatei {
   public:
     // Reads the file `dateiName`. A missing file gives an empty content (the
-    // first write creates it); one that exists but cannot be read throws
-    // IniDateiFehler.
+    // first write creates it); one that exists but cannot be read, or holds
+    // zero bytes without being UTF-16, throws IniDateiFehler.
     explicit IniDatei(const QString& dateiName);
 
     // The value of `key` in `section`, `standard` when either is missing. A
@@ -48,13 +61,22 @@ class IniDatei {
     // std::invalid_argument for names and values the file could not give
     // back: an empty name or one beginning with ";", a key containing "="
     // or beginning or ending with a character of code 0 to 32, a key
-    // beginning with "[" whose value ends in "]", any line break.
+    // beginning with "[" whose value ends in "]", any line break or zero
+    // character. A rewrite that would give the bytes the file already holds
+    // is not done.
     void WriteString(const QString& section, const QString& key, const QString& value);
 
+    // Sets the values in their order and rewrites the file once: the same
+    // bytes as one WriteString per value, with one replace instead of
+    // several. All are checked before any is set; on a failure none is.
+    void WriteStrings(std::initializer_list<IniWert> werte);
+
   private:
-    void Speichern(const QByteArray& bytes) const;
+    void Speichern(const QByteArray& bytes);
 
     QString dateiName_;
     IniKodierung kodierung_ = IniKodierung::Utf8;
+    // What the file holds as far as this opening knows; nothing when missing.
+    std::optional<QByteArray> dateiBytes_;
     std::variant<IniInhalt<char>, IniInhalt<char16_t>> inhalt_;
 };

@@ -1,17 +1,32 @@
 #pragma once
 
 // The encodings a settings file may come in, recognised by its byte-order
-// mark, and the conversions between file bytes, the file's code units and
-// QString.
+// mark or, for UTF-16 without one, by its zero bytes, and the conversions
+// between file bytes, the file's code units and QString.
 
 #include <QByteArray>
 #include <QString>
 #include <string>
 #include <string_view>
 
-enum class IniKodierung { Utf8, Utf8Bom, Utf16LE, Utf16BE };
+// Unlesbar: text with zero bytes that is no UTF-16 (UTF-32, binary data,
+// UTF-8 with zero bytes); reading it as UTF-8 and rewriting it would lose it.
+enum class IniKodierung {
+    Utf8,
+    Utf8Bom,
+    Utf16LE,
+    Utf16BE,
+    Utf16LEOhneBom,
+    Utf16BEOhneBom,
+    Unlesbar
+};
 
-// A file without a byte-order mark counts as UTF-8, whatever its bytes.
+// A file with a byte-order mark is in that mark's encoding; one without a
+// mark and without zero bytes is UTF-8, whatever its bytes. A file without a
+// mark that holds zero bytes is UTF-16 in the byte order where they stand as
+// the high byte of a unit when its byte count is even, no unit is U+0000 and
+// at least half of its units are below U+0100 (a settings file's names,
+// brackets and line ends are); otherwise it is Unlesbar.
 IniKodierung ErkenneKodierung(const QByteArray& bytes);
 
 bool IstUtf16(IniKodierung kodierung);
@@ -26,9 +41,11 @@ template <>
 std::u16string DateiEinheiten<char16_t>(const QByteArray& bytes, IniKodierung kodierung);
 
 // The file bytes for `text` in `kodierung`, with the byte-order mark exactly
-// when the encoding has one, so that ErkenneKodierung finds `kodierung` again
-// (for UTF-8 without a mark, text that begins like a mark gets an empty line
-// in front).
+// when the encoding has one, so that ErkenneKodierung finds `kodierung` again:
+// text without a mark that would be taken for another encoding gets an empty
+// line in front (text that begins like a mark); UTF-16 text without a mark
+// that would still not be recognised (too few units below U+0100 after a
+// write) gets its mark, so that it stays readable.
 QByteArray Kodiere(std::string_view text, IniKodierung kodierung);
 QByteArray Kodiere(std::u16string_view text, IniKodierung kodierung);
 

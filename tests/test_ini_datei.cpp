@@ -15,9 +15,11 @@
 
 #include "child_process.h"
 #include "ini_datei.h"
+#include "replace_counter.h"
 
 using namespace std::literals;
 using test_support::LimitFileSize;
+using test_support::ReplaceCounter;
 using test_support::RunInChild;
 
 namespace {
@@ -268,6 +270,24 @@ TEST_P(IniUtf16Test, ReadAndRewrittenInSameByteOrder) {
 INSTANTIATE_TEST_SUITE_P(ByteOrders, IniUtf16Test, testing::Bool(),
                          [](const auto& info) { return info.param ? "LE" : "BE"; });
 
+// UTF-16 without a mark is recognised by its zero bytes and kept without
+// one; a write that leaves too few units below U+0100 for that (here long
+// values of CJK characters) would make the next start refuse the file, so
+// it gets its mark instead and stays readable.
+TEST_F(IniDateiTest, Utf16WithoutMarkGetsItsMarkOnlyWhenItWouldNotBeRecognised) {
+    const QString before = QStringLiteral("[A]\r\nk=\u4E2D\u6587\r\n");
+    WriteFile(Path(), Utf16File(before, true).mid(2));
+    IniDatei(Path()).WriteString("A", "m", "x");
+    const QString once = QStringLiteral("[A]\r\nk=\u4E2D\u6587\r\nm=x\r\n");
+    EXPECT_EQ(Shown(ReadFile(Path())), Shown(Utf16File(once, true).mid(2)));
+
+    const QString lang(14, QChar(0x4E2D));
+    IniDatei(Path()).WriteString("A", "m", lang);
+    const QString twice = QStringLiteral("[A]\r\nk=\u4E2D\u6587\r\nm=") + lang + "\r\n";
+    EXPECT_EQ(Shown(ReadFile(Path())), Shown(Utf16File(twice, true)));
+    EXPECT_EQ(IniDatei(Path()).ReadString("A", "m", {}), lang);
+}
+
 TEST_F(IniDateiTest, Utf16WithOddByteCountIsUnreadable) {
     WriteFile(Path(), Bytes("\xFF\xFE[\0A"sv));
     EXPECT_THROW(IniDatei{Path()}, IniDateiFehler);
@@ -315,6 +335,104 @@ TEST_F(IniDateiTest, PermissionBitsKept) {
     ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
 }
+
+// Running once as root took the file from its owner: the replace copied the
+// mode but not owner and group. Root may give the new file to the old
+// owner, and does.
+TEST_F(IniDateiTest, OwnerAndGroupKeptWhenRootRewrites) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    WriteFile(Path(), "[A]\nk=1\n");
+    const QByteArray path = QFile::encodeName(Path());
+    ASSERT_EQ(::chown(path.constData(), test_support::kNobody, test_support::kNobody), 0);
+    ASSERT_EQ(::chmod(path.constData(), 04640), 0);
+
+    IniDatei(Path()).WriteString("A", "k", "2");
+
+    struct stat info {};
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_EQ(ReadFile(Path()), "[A]\r\nk=2\r\n");
+    EXPECT_EQ(info.st_uid, test_support::kNobody);
+    EXPECT_EQ(info.st_gid, test_support::kNobody);
+    EXPECT_EQ(info.st_mode & 07777, 04640u) << "set-id bit lost to the change of owner";
+}
+
+// Several keys stored at once (directory and mask at a search start) took
+// one full replace each, and a kill between them stored one without the
+// other. WriteStrings replaces the file once, with the bytes the single
+// writes give one after the other; a write that changes no byte replaces
+// nothing (on a full disk it would fail for nothing).
+struct MultiWriteCase {
+    const char* name;
+    std::string_view before;
+    Write first;
+    Write second;
+    int replaces;
+};
+
+void PrintTo(const MultiWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class IniMultiWriteTest : public IniDateiTest,
+                          public testing::WithParamInterface<MultiWriteCase> {};
+
+TEST_P(IniMultiWriteTest, OneReplaceWithTheBytesOfTheSingleWrites) {
+    const MultiWriteCase& c = GetParam();
+    WriteFile(Path("single.ini"), Bytes(c.before));
+    IniDatei single(Path("single.ini"));
+    single.WriteString(c.first.section, c.first.key, c.first.value);
+    single.WriteString(c.second.section, c.second.key, c.second.value);
+
+    WriteFile(Path(), Bytes(c.before));
+    ReplaceCounter counter(dir_.path(), "kelmora.ini");
+    ASSERT_TRUE(counter.Ok());
+    IniDatei multi(Path());
+    multi.WriteStrings({{c.first.section, c.first.key, c.first.value},
+                        {c.second.section, c.second.key, c.second.value}});
+
+    EXPECT_EQ(Shown(ReadFile(Path())), Shown(ReadFile(Path("single.ini"))));
+    EXPECT_EQ(counter.Count(), c.replaces);
+    EXPECT_EQ(multi.ReadString(c.second.section, c.second.key, "-"), c.second.value);
+}
+
+const MultiWriteCase kMultiWriteCases[] = {
+    {"BothKeysPresent",
+     "[Init]\r\nTitel=K\r\n\r\n[Verz]\r\nAktDir=/a\r\nAktMaske=*.a\r\n",
+     {"Verz", "AktDir", "/b"},
+     {"Verz", "AktMaske", "*.b"},
+     1},
+    {"SectionMissing",
+     "[Init]\nTitel=K\n",
+     {"Verz", "AktDir", "/b"},
+     {"Verz", "AktMaske", "*.b"},
+     1},
+    {"SecondKeyMissingAndDuplicateSection",
+     "[verz]\nAktDir=/a\n[Verz]\nAktMaske=*.x\n",
+     {"Verz", "AktDir", "/b"},
+     {"Verz", "AktMaske", "*.b"},
+     1},
+    {"SameKeyTwiceLastWins",
+     "[Verz]\nAktDir=/a\n",
+     {"Verz", "AktDir", "/b"},
+     {"verz", "AKTDIR", "/c"},
+     1},
+    {"Utf16BigEndianWithoutMark",
+     "\0[\0V\0e\0r\0z\0]\0\r\0\n\0A\0k\0t\0D\0i\0r\0=\0/\0a\0\r\0\n"sv,
+     {"Verz", "AktDir", "/b"},
+     {"Verz", "AktMaske", "*.b"},
+     1},
+    {"Utf8WithMark",
+     "\xEF\xBB\xBF[Verz]\nAktDir=/\xC3\xA4\n",
+     {"Verz", "AktDir", "/b"},
+     {"Verz", "AktMaske", "*.b"},
+     1},
+    {"NothingChanges",
+     "[Verz]\r\nAktDir=/a\r\nAktMaske=*.a\r\n",
+     {"Verz", "AktDir", "/a"},
+     {"Verz", "AktMaske", "*.a"},
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniMultiWriteTest, testing::ValuesIn(kMultiWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A write that fails half way must leave the old file byte for byte, no
 // temporary file behind, and an error that names the file and the reason;

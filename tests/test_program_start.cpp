@@ -3,7 +3,9 @@
 // window's own layout in-process.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
@@ -25,9 +27,7 @@ struct ProgramRun {
     QStringList lines;  // what the stand-in user saw, in order
 };
 
-ProgramRun RunKelmora(const QString& workingDirectory,
-                      const QString& closeBy = QStringLiteral("menu")) {
-    QProcess process;
+void PrepareKelmora(QProcess& process, const QString& workingDirectory, const QString& closeBy) {
     process.setProgram(QStringLiteral(KELMORA_BINARY));
     process.setWorkingDirectory(workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -36,6 +36,12 @@ ProgramRun RunKelmora(const QString& workingDirectory,
     env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("kelmorawindowdriver"));
     env.insert(QStringLiteral("KELMORA_DRIVER_CLOSE"), closeBy);
     process.setProcessEnvironment(env);
+}
+
+ProgramRun RunKelmora(const QString& workingDirectory,
+                      const QString& closeBy = QStringLiteral("menu")) {
+    QProcess process;
+    PrepareKelmora(process, workingDirectory, closeBy);
     process.start();
     ProgramRun run;
     if (!process.waitForFinished(60000)) {
@@ -81,6 +87,57 @@ TEST(ProgramStart, WithoutSettingsFileOnlyTheMessageAndCodeZero) {
         << run.lines.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(QDir(cwd.Path()).isEmpty()) << "a file was created";
 }
+
+// SIGTERM, SIGINT and SIGHUP used to kill the program where it stood (3 of
+// 50 kills during a rewrite left a full copy of the settings file behind).
+// They end it through its event loop now: the shell's exit code 128 + the
+// signal, the settings file complete and no temporary file beside it.
+struct SignalCase {
+    const char* name;
+    int signal;
+    const char* window;  // the window that is open when the signal comes
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalWhileRunning : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalWhileRunning, EndsThroughTheEventLoopWithTheShellsCode) {
+    const SignalCase& c = GetParam();
+    const bool splash = QByteArray(c.window) == "splash";
+    TemporaryWorkingDirectory cwd(BeispielIni("/", "*.*", splash ? "600000" : "0"));
+    QProcess process;
+    PrepareKelmora(process, cwd.Path(), QStringLiteral("stay"));
+    process.start();
+    QByteArray seen;
+    const QDeadlineTimer deadline(60000);
+    while (!seen.contains(QByteArray(c.window) + ' ') &&
+           process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+        seen += process.readAllStandardOutput();
+    }
+    ASSERT_TRUE(seen.contains(QByteArray(c.window) + ' ')) << seen.constData();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), c.signal), 0);
+    ASSERT_TRUE(process.waitForFinished(30000));
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + c.signal);
+    EXPECT_EQ(QDir(cwd.Path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"kelmora.ini"});
+    const QByteArray ini = cwd.Read(QStringLiteral("kelmora.ini"));
+    EXPECT_TRUE(ini.contains("Version=1.0.0 Build 27 / 64-Bit\r\n")) << ini.constData();
+    EXPECT_TRUE(ini.endsWith("ID15=Licence\r\n")) << "the file is not complete";
+}
+
+const SignalCase kSignalCases[] = {
+    {"TermDuringSplash", SIGTERM, "splash"},
+    {"HupDuringSplash", SIGHUP, "splash"},
+    {"TermInMainWindow", SIGTERM, "main"},
+    {"IntInMainWindow", SIGINT, "main"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileRunning, testing::ValuesIn(kSignalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class SplashWindow : public testing::Test {
   protected:

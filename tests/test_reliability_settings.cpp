@@ -7,9 +7,14 @@
 // fails is reported in the error dialog, leaves the file as it was, and the
 // same action works again once the cause is gone.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -17,13 +22,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "child_process.h"  // kNobody
+#include "datei_ersetzen.h"
 #include "directory_edit.h"
 #include "ini_datei.h"
 #include "message_box_catcher.h"
@@ -72,16 +80,31 @@ QByteArray WithVersion(QByteArray file) {
     return file.insert(next < 0 ? file.size() : next + 2, kVersionLine);
 }
 
-QByteArray Garbage() {
-    // Fixed pseudo-random bytes, NUL, CR and LF included; a text header
-    // keeps them from starting with a byte-order mark.
+QByteArray Garbage(bool withZeroBytes) {
+    // Fixed pseudo-random bytes, CR and LF included; a text header keeps
+    // them from starting with a byte-order mark.
     QByteArray bytes = "garbage ";
     std::uint32_t state = 12345;
     for (int i = 0; i < 64 * 1024; ++i) {
         state = state * 1103515245 + 12345;
-        bytes.append(static_cast<char>(state >> 23));
+        const auto byte = static_cast<char>(state >> 23);
+        bytes.append(byte != '\0' || withZeroBytes ? byte : '\1');
     }
     return bytes + "\n[Init]\nTitel=Kelmora\n";
+}
+
+// A settings file as `iconv -t UTF-16LE` (or UTF-32) makes it: no mark.
+const QByteArray kAsciiIni =
+    "[Init]\r\nTitel=Kelmora\r\nSC=1500\r\n\r\n[Language]\r\nLanguage=ENG\r\n\r\n"
+    "[ENG]\r\nID1=File\r\n";
+
+QByteArray Utf32(const QByteArray& ascii, bool littleEndian) {
+    QByteArray bytes;
+    for (const char c : ascii) {
+        bytes.append(littleEndian ? QByteArray(1, c) + QByteArray(3, '\0')
+                                  : QByteArray(3, '\0') + QByteArray(1, c));
+    }
+    return bytes;
 }
 
 QByteArray FiftyMegabytes() {
@@ -132,8 +155,23 @@ const StartCase kStartCases[] = {
      [](const QByteArray& b) -> std::optional<QByteArray> {
          return b + Utf16BE("[Init]\r\n" + kVersionLine);
      }},
-    {"BinaryGarbage", Garbage, [](const QByteArray&) { return std::optional<QByteArray>(); }, false,
-     3000, "Kelmora"},
+    {"BinaryGarbage", [] { return Garbage(false); },
+     [](const QByteArray&) { return std::optional<QByteArray>(); }, false, 3000, "Kelmora"},
+    // UTF-16 without a mark was read as UTF-8 and its rewrite trimmed the
+    // zero bytes next to the line ends: the byte order was lost for good.
+    // It is recognised by its zero bytes now and kept without a mark; text
+    // with zero bytes that is no UTF-16 is refused and left as it is.
+    {"Utf16LEWithoutMark", [] { return Utf16LE(kAsciiIni); },
+     [](const QByteArray&) -> std::optional<QByteArray> { return Utf16LE(WithVersion(kAsciiIni)); },
+     false, 1500, "Kelmora", "File"},
+    {"Utf16BEWithoutMark", [] { return Utf16BE(kAsciiIni); },
+     [](const QByteArray&) -> std::optional<QByteArray> { return Utf16BE(WithVersion(kAsciiIni)); },
+     false, 1500, "Kelmora", "File"},
+    {"Utf32LEWithoutMark", [] { return Utf32(kAsciiIni, true); }, Unchanged, true},
+    {"Utf32BEWithoutMark", [] { return Utf32(kAsciiIni, false); }, Unchanged, true},
+    {"BinaryGarbageWithZeroBytes", [] { return Garbage(true); }, Unchanged, true},
+    {"Utf8WithAZeroByte", [] { return QByteArray("[Init]\r\nTitel=Kel\0mora\r\n", 24); }, Unchanged,
+     true},
     {"InvalidUtf8", [] { return QByteArray("[Init]\r\nTitel=Kel\xFFmora\xC3\r\n"); },
      [](const QByteArray& b) -> std::optional<QByteArray> { return WithVersion(b); }, false, 3000,
      QStringLiteral("Kel\uFFFDmora\uFFFD")},
@@ -295,9 +333,11 @@ class SettingsChangedWhileRunning : public testing::TestWithParam<RunningCase> {
         if (c.writer == Writer::SearchStart) {
             form_->LB_Ergebnisse->Clear();
             QTest::mouseClick(form_->Btn_Start, Qt::LeftButton);
-            errors_ = catcher.ErrorTexts().size();
+            // A store that fails is reported in a message, and the search runs.
+            EXPECT_TRUE(catcher.ErrorTexts().empty());
+            errors_ = catcher.MessageTexts().size();
             if (errors_ > 0) {
-                EXPECT_TRUE(catcher.ErrorTexts()[0].contains(QStringLiteral("kelmora.ini")));
+                EXPECT_TRUE(catcher.MessageTexts()[0].contains(QStringLiteral("kelmora.ini")));
             }
             return form_->LB_Ergebnisse->Count() == 2;
         }
@@ -388,7 +428,7 @@ TEST_P(SettingsChangedWhileRunning, ReportedOldContentKeptStillUsable) {
         ASSERT_EQ(::chmod(iniPath.constData(), 0444), 0);
         const EffectivelyNobody nobody;
         ASSERT_TRUE(nobody.Ok());
-        EXPECT_FALSE(Act(c));
+        EXPECT_EQ(Act(c), c.writer == Writer::SearchStart);
         EXPECT_EQ(errors_, 1);
         EXPECT_EQ(Ini(), before);
         // The owner makes it writable again: the same action works.
@@ -398,7 +438,7 @@ TEST_P(SettingsChangedWhileRunning, ReportedOldContentKeptStillUsable) {
         {
             const FileSizeLimit limit;
             ASSERT_TRUE(limit.Ok());
-            EXPECT_FALSE(Act(c));
+            EXPECT_EQ(Act(c), c.writer == Writer::SearchStart);
             EXPECT_EQ(errors_, 1);
             EXPECT_EQ(Ini(), before);
         }
@@ -418,5 +458,225 @@ const RunningCase kRunningCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsChangedWhileRunning, testing::ValuesIn(kRunningCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- A full file system -------------------------------------------------------------
+
+// On a full file system (no free block, or no free inode) the start ended
+// with "cannot be written: No space left on device" although the file
+// already held this version, and every search start was refused. A rewrite
+// that would give the same bytes is not done now, and a search start that
+// cannot store directory and mask says so once and searches all the same.
+// A real tmpfs, mounted by the test (root only) and filled to the last
+// block or inode.
+enum class Fill { Blocks, Inodes };
+
+struct FullCase {
+    const char* name;
+    const char* options;
+    Fill fill;
+};
+
+void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
+
+class FullFileSystem : public testing::TestWithParam<FullCase> {
+  protected:
+    void SetUp() override {
+        ResetGlobalState();
+        if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+        mountPoint_ = QFile::encodeName(QDir::tempPath()) + "/kelmora-full-XXXXXX";
+        ASSERT_NE(::mkdtemp(mountPoint_.data()), nullptr);
+        if (::mount("tmpfs", mountPoint_.constData(), "tmpfs", 0, GetParam().options) != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        }
+        mounted_ = true;
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(QFile::decodeName(mountPoint_)));
+        ASSERT_TRUE(QDir().mkdir(QStringLiteral("root")));
+        ASSERT_TRUE(WriteHere("root/a.txt", "abc"));
+        ASSERT_TRUE(WriteHere("kelmora.ini", BeispielIni(mountPoint_ + "/root", "*.txt", "0")));
+    }
+    void TearDown() override {
+        form_.reset();
+        if (mounted_) {
+            QDir::setCurrent(previous_);
+            ::umount2(mountPoint_.constData(), MNT_DETACH);
+        }
+        if (!mountPoint_.isEmpty()) ::rmdir(mountPoint_.constData());
+        ResetGlobalState();
+    }
+
+    static bool WriteHere(const char* name, const QByteArray& bytes) {
+        QFile file(QString::fromLatin1(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    static QByteArray Ini() {
+        QFile file(QStringLiteral("kelmora.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Takes every free block (one file) or every free inode (empty files);
+    // true when the file system then refuses more.
+    static bool FillUp(Fill fill) {
+        if (fill == Fill::Blocks) {
+            const int fd = ::open("filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            const QByteArray chunk(4096, 'f');
+            while (::write(fd, chunk.constData(), chunk.size()) > 0) {
+            }
+            const bool full = errno == ENOSPC;
+            ::close(fd);
+            return full;
+        }
+        for (int i = 0; i < 100000; ++i) {
+            const int fd = ::open(QByteArray("i" + QByteArray::number(i)).constData(),
+                                  O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0) return errno == ENOSPC;
+            ::close(fd);
+        }
+        return false;
+    }
+
+    void Search(const QString& mask) {
+        if (!mask.isEmpty()) {
+            form_->Edt_Maske->setFocus();
+            form_->Edt_Maske->setText(mask);
+            QTest::keyClick(form_->Edt_Maske, Qt::Key_Return);
+        }
+        QTest::mouseClick(form_->Btn_Start, Qt::LeftButton);
+    }
+
+    QByteArray mountPoint_;
+    bool mounted_ = false;
+    QString previous_;
+    std::unique_ptr<TF_Menu> form_;
+};
+
+TEST_P(FullFileSystem, StartAndSearchGoOnWithoutRewriting) {
+    IniLesen();  // while there is room: the file gets this version
+    ASSERT_FALSE(IniFehler);
+    ASSERT_TRUE(FillUp(GetParam().fill));
+    const QByteArray before = Ini();
+
+    MessageBoxCatcher catcher;
+    ResetGlobalState();
+    IniLesen();
+    EXPECT_FALSE(IniFehler);
+    EXPECT_TRUE(catcher.Boxes().empty()) << "a start that rewrites nothing reported something";
+    EXPECT_FALSE(ProgVersion.isEmpty());
+
+    form_ = CreateForm<TF_Menu>();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    // Directory and mask as stored: nothing to write, nothing to report.
+    Search({});
+    EXPECT_TRUE(catcher.Boxes().empty());
+    EXPECT_EQ(form_->LB_Ergebnisse->Count(), 2);
+    // A new mask cannot be stored: one message, and the search runs.
+    Search(QStringLiteral("*.*"));
+    ASSERT_EQ(catcher.MessageTexts().size(), 1);
+    EXPECT_TRUE(catcher.MessageTexts()[0].contains(QStringLiteral("No space left on device")))
+        << catcher.MessageTexts()[0].toStdString();
+    EXPECT_EQ(form_->LB_Ergebnisse->Count(), 4);
+    // Not reported again while it keeps failing.
+    Search(QStringLiteral("a*"));
+    EXPECT_EQ(catcher.MessageTexts().size(), 1);
+    EXPECT_TRUE(catcher.ErrorTexts().empty());
+    EXPECT_EQ(form_->LB_Ergebnisse->Count(), 6);
+    EXPECT_EQ(Ini(), before);
+}
+
+const FullCase kFullCases[] = {
+    {"NoFreeBlock", "size=256k", Fill::Blocks},
+    {"NoFreeInode", "size=1m,nr_inodes=32", Fill::Inodes},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullFileSystem, testing::ValuesIn(kFullCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Leftovers of a killed writer ----------------------------------------------------
+
+QStringList TempFiles() {
+    return QDir::current().entryList({QStringLiteral("kelmora.ini.tmp*")},
+                                     QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// A process that holds a lock on `name` until the returned pipe is closed,
+// as a writer does while its rewrite runs.
+struct LiveWriter {
+    pid_t pid = -1;
+    int release = -1;
+};
+
+LiveWriter HoldLocked(const char* name) {
+    int ready[2];
+    int release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &ok, 1);
+        char byte;
+        (void)!::read(release[0], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char ok = 'n';
+    (void)!::read(ready[0], &ok, 1);
+    ::close(ready[0]);
+    return {ok == 'y' ? pid : -1, release[1]};
+}
+
+// `kill -9` during a rewrite left its temporary file, a full copy of the
+// settings, behind for good. The next start removes such leftovers: files
+// of the writer's name pattern that no process holds locked. The file of a
+// writer still at work, and every other name, stay.
+TEST(KilledWriter, LeftoverRemovedAtTheNextStartLiveWriterKept) {
+    ResetGlobalState();
+    TemporaryWorkingDirectory cwd(BeispielIni());
+    const QByteArray big = BeispielIni() + "\r\n[Big]\r\nk=" + QByteArray(4 << 20, 'x') + "\r\n";
+    QStringList leftovers;
+    for (int attempt = 0; attempt < 20 && leftovers.isEmpty(); ++attempt) {
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            for (;;) {
+                try {
+                    DateiErsetzen(QStringLiteral("kelmora.ini"), big);
+                } catch (...) {
+                }
+            }
+        }
+        ASSERT_GT(writer, 0);
+        for (int wait = 0; wait < 100000 && TempFiles().isEmpty(); ++wait) ::usleep(50);
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        leftovers = TempFiles();
+    }
+    ASSERT_EQ(leftovers.size(), 1) << "no kill landed during a rewrite";
+
+    const LiveWriter live = HoldLocked("kelmora.ini.tmp-live1");
+    ASSERT_GT(live.pid, 0);
+    const QStringList others = {"kelmora.ini.tmp-Upper", "kelmora.ini.tmpx", "other.ini.tmp-abc"};
+    for (const QString& name : others) ASSERT_TRUE(cwd.Write(name, "x"));
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("kelmora.ini.tmp-dir1")));
+    ASSERT_EQ(::symlink("kelmora.ini", "kelmora.ini.tmp-link1"), 0);
+
+    MessageBoxCatcher catcher;
+    IniLesen();
+
+    EXPECT_FALSE(IniFehler);
+    EXPECT_FALSE(QFile::exists(leftovers[0])) << "the leftover of the killed writer is still there";
+    QStringList kept = TempFiles();
+    kept.sort();
+    EXPECT_EQ(kept,
+              QStringList({"kelmora.ini.tmp-Upper", "kelmora.ini.tmp-dir1", "kelmora.ini.tmp-link1",
+                           "kelmora.ini.tmp-live1", "kelmora.ini.tmpx"}));
+    EXPECT_TRUE(QFile::exists(QStringLiteral("other.ini.tmp-abc")));
+    ::close(live.release);
+    ::waitpid(live.pid, nullptr, 0);
+    ResetGlobalState();
+}
 
 }  // namespace

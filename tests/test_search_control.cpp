@@ -19,6 +19,7 @@
 
 #include "directory_edit.h"
 #include "message_box_catcher.h"
+#include "replace_counter.h"
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using test_support::BeispielIni;
+using test_support::ReplaceCounter;
 using test_support::TemporaryWorkingDirectory;
 
 QStringList LinesOf(const ResultListBox& list) {
@@ -265,22 +267,53 @@ TEST_F(SearchControl, ClosingDuringASearchWaitsForTheSearch) {
     }
 }
 
-TEST_F(SearchControl, SettingsWriteFailureIsReportedAndTheNextSearchRuns) {
+// A settings file that could not be stored refused the search (the error
+// dialog ended the handler). Now the failure is reported once, in a message
+// naming the file, and the search runs; further starts that fail search
+// without a message until a store succeeds again.
+TEST_F(SearchControl, SettingsWriteFailureIsReportedOnceAndTheSearchRuns) {
     Enter(Root(), QStringLiteral("*.dat"));
     // A directory where the settings file was cannot be rewritten.
     ASSERT_TRUE(QFile::remove(cwd_.FilePath(QStringLiteral("kelmora.ini"))));
     ASSERT_TRUE(cwd_.Write(QStringLiteral("kelmora.ini/keep"), "x"));
-    {
+    for (int search = 1; search <= 2; ++search) {
         MessageBoxCatcher catcher;
         Click(form_->Btn_Start);
-        EXPECT_EQ(catcher.ErrorTexts().size(), 1);
+        EXPECT_TRUE(catcher.ErrorTexts().empty());
+        ASSERT_EQ(catcher.MessageTexts().size(), search == 1 ? 1 : 0) << search;
+        if (search == 1) {
+            EXPECT_TRUE(catcher.MessageTexts()[0].startsWith(
+                QStringLiteral("The file kelmora.ini cannot be read: ")));
+        }
+        EXPECT_EQ(Lines().size(), 2 * search);
+        EXPECT_FALSE(form_->SucheLaeuft());
     }
-    EXPECT_EQ(form_->LB_Ergebnisse->Count(), 0);
-    EXPECT_FALSE(form_->SucheLaeuft());
+    EXPECT_EQ(Lines().first(), Root() + "/b.dat");
 
     ASSERT_TRUE(QDir(cwd_.FilePath(QStringLiteral("kelmora.ini"))).removeRecursively());
     Click(form_->Btn_Start);
-    EXPECT_EQ(Lines(), QStringList({Root() + "/b.dat", " "}));
+    EXPECT_TRUE(cwd_.Read(QStringLiteral("kelmora.ini")).contains("AktMaske=*.dat"));
+}
+
+// Directory and mask were stored by two full replaces (each with its
+// fsync), and a kill between them left the new directory with the old mask.
+// A search start replaces the file once, and not at all when both are
+// already stored as they are.
+TEST_F(SearchControl, DirectoryAndMaskStoredByOneReplaceOrNoneWhenUnchanged) {
+    ReplaceCounter counter(cwd_.Path(), "kelmora.ini");
+    ASSERT_TRUE(counter.Ok());
+    Enter(Root(), QStringLiteral("*.txt"));
+    Click(form_->Btn_Start);
+    EXPECT_EQ(counter.Count(), 1);
+    EXPECT_TRUE(cwd_.Read(QStringLiteral("kelmora.ini"))
+                    .contains("[Verz]\r\nAktDir=" + Root().toUtf8() + "\r\nAktMaske=*.txt\r\n"));
+
+    Click(form_->Btn_Start);
+    EXPECT_EQ(counter.Count(), 1) << "nothing changed, yet the file was replaced";
+
+    Enter(Flat(), QStringLiteral("*.dat"));
+    Click(form_->Btn_Start);
+    EXPECT_EQ(counter.Count(), 2);
 }
 
 }  // namespace

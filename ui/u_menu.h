@@ -108,12 +108,16 @@ class TF_Menu : public TForm {
     void BuildMenu();
     void BindHandlers();
     void SucheBeendet();
+    void VerzSpeichern();
     void OnDirectoryEntered();
     void ZeigeZeit(const QString& text);
 
     bool sucheLaeuft_ = false;
     // A close asked for during a search; carried out when the search returns.
     bool schliessenNachSuche_ = false;
+    // A failed store of directory and mask was reported; not again until
+    // one succeeds.
+    bool verzFehlerGemeldet_ = false;
 };
 
 // The main window while the splash window runs it; empty otherwise.

@@ -67,11 +67,7 @@ void TF_Menu::SucheStarten() {
     LB_Ergebnisse->SetSorted(false);
     Pan_ZahlSize->clear();
 
-    {
-        IniDatei ini(QString::fromLatin1(kIniName));
-        ini.WriteString(QStringLiteral("Verz"), QStringLiteral("AktDir"), AktDir);
-        ini.WriteString(QStringLiteral("Verz"), QStringLiteral("AktMaske"), AktMaske);
-    }
+    VerzSpeichern();
 
     if (!AktMaske.isEmpty()) {
         toolkit::ProcessMessages();
@@ -84,6 +80,25 @@ void TF_Menu::SucheStarten() {
     }
     ListeLoeschen = false;
     Abbruch = false;
+}
+
+// Directory and mask in one rewrite, so that no kill can store one without
+// the other. A failure is reported once, not again until a store succeeds,
+// and the search runs anyway: finding big files on a full disk is just what
+// a user may then need.
+void TF_Menu::VerzSpeichern() {
+    const QString verz = QStringLiteral("Verz");
+    try {
+        IniDatei ini(QString::fromLatin1(kIniName));
+        ini.WriteStrings({{verz, QStringLiteral("AktDir"), AktDir},
+                          {verz, QStringLiteral("AktMaske"), AktMaske}});
+        verzFehlerGemeldet_ = false;
+    } catch (const IniDateiFehler& fehler) {
+        if (verzFehlerGemeldet_) return;
+        verzFehlerGemeldet_ = true;
+        Meldung(false, fehler.Meldung(), {},
+                QStringLiteral("The search runs; directory and mask are not stored."));
+    }
 }
 
 void TF_Menu::SucheBeendet() {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "datei_ersetzen.h"
 #include "ini_datei.h"
 #include "toolkit.h"
 #include "u_global.h"
@@ -82,6 +83,9 @@ void IniLesen() {
                 kAbschluss);
         return;
     }
+    // Temporary files of a rewrite that an earlier run did not finish (it
+    // was killed): full copies nobody will ever rename into place.
+    TempResteEntfernen(name);
     // A failed read or rewrite leaves the file as it was (IniDatei); the main
     // sequence sees IniFehler and ends without a window.
     try {

@@ -7,6 +7,7 @@
 //    written key, which reads back as written;
 //  - writing the same key again gives the same bytes;
 //  - a refused write leaves the file as it was.
+// Text with zero bytes that is no UTF-16 must be refused and left as it is.
 // The last four bytes of the input also choose the key and the value.
 //
 // The file lives in a directory on tmpfs (/dev/shm when present), so the real
@@ -151,17 +152,49 @@ std::basic_string<Unit> Render(const Model<Unit>& model) {
 
 // --- Bytes, code units and QString ----------------------------------------------
 
-enum class Encoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
+enum class Encoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Utf16LENoMark, Utf16BENoMark, Unreadable };
 
+bool IsLittleEndian(Encoding encoding) {
+    return encoding == Encoding::Utf16LE || encoding == Encoding::Utf16LENoMark;
+}
+
+bool IsUtf16(Encoding encoding) {
+    return encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE ||
+           encoding == Encoding::Utf16LENoMark || encoding == Encoding::Utf16BENoMark;
+}
+
+// Without a mark, zero bytes mean UTF-16 in the byte order whose high bytes
+// hold more of them, when the count is even, no unit is U+0000 and at least
+// half of the units have a zero high byte; any other text with zero bytes
+// cannot be read.
 Encoding EncodingOf(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return Encoding::Utf8Bom;
     if (bytes.startsWith("\xFF\xFE")) return Encoding::Utf16LE;
     if (bytes.startsWith("\xFE\xFF")) return Encoding::Utf16BE;
-    return Encoding::Utf8;
+    if (!bytes.contains('\0')) return Encoding::Utf8;
+    if (bytes.size() % 2 != 0) return Encoding::Unreadable;
+    qsizetype highZeroLE = 0, highZeroBE = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        if (bytes[i] == '\0' && bytes[i + 1] == '\0') return Encoding::Unreadable;
+        highZeroLE += bytes[i + 1] == '\0';
+        highZeroBE += bytes[i] == '\0';
+    }
+    if (highZeroLE == highZeroBE) return Encoding::Unreadable;
+    const bool le = highZeroLE > highZeroBE;
+    if (2 * (le ? highZeroLE : highZeroBE) < bytes.size() / 2) return Encoding::Unreadable;
+    return le ? Encoding::Utf16LENoMark : Encoding::Utf16BENoMark;
 }
 
 qsizetype BomLength(Encoding encoding) {
-    return encoding == Encoding::Utf8 ? 0 : encoding == Encoding::Utf8Bom ? 3 : 2;
+    switch (encoding) {
+        case Encoding::Utf8Bom:
+            return 3;
+        case Encoding::Utf16LE:
+        case Encoding::Utf16BE:
+            return 2;
+        default:
+            return 0;
+    }
 }
 
 std::string Units8(const QByteArray& bytes, Encoding encoding) {
@@ -170,11 +203,10 @@ std::string Units8(const QByteArray& bytes, Encoding encoding) {
 
 std::u16string Units16(const QByteArray& bytes, Encoding encoding) {
     std::u16string units;
-    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+    for (qsizetype i = BomLength(encoding); i + 1 < bytes.size(); i += 2) {
         const auto a = static_cast<unsigned char>(bytes[i]);
         const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        units.push_back(
-            static_cast<char16_t>(encoding == Encoding::Utf16LE ? a | b << 8 : a << 8 | b));
+        units.push_back(static_cast<char16_t>(IsLittleEndian(encoding) ? a | b << 8 : a << 8 | b));
     }
     return units;
 }
@@ -187,15 +219,30 @@ QByteArray Encode(const std::string& units, Encoding encoding) {
     return EncodingOf(text) == Encoding::Utf8 ? text : "\r\n" + text;
 }
 
-QByteArray Encode(const std::u16string& units, Encoding encoding) {
-    QByteArray bytes = encoding == Encoding::Utf16LE ? "\xFF\xFE" : "\xFE\xFF";
+QByteArray Utf16Bytes(const std::u16string& units, bool littleEndian, const char* mark) {
+    QByteArray bytes = mark;
     for (const char16_t unit : units) {
         const char high = static_cast<char>(unit >> 8);
         const char low = static_cast<char>(unit & 0xFF);
-        bytes.append(encoding == Encoding::Utf16LE ? low : high);
-        bytes.append(encoding == Encoding::Utf16LE ? high : low);
+        bytes.append(littleEndian ? low : high);
+        bytes.append(littleEndian ? high : low);
     }
     return bytes;
+}
+
+// Without a mark the text must be recognised again: an empty line in front
+// where that is enough (text that begins like a mark), its mark otherwise.
+QByteArray Encode(const std::u16string& units, Encoding encoding) {
+    const bool le = IsLittleEndian(encoding);
+    const char* mark = le ? "\xFF\xFE" : "\xFE\xFF";
+    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE) {
+        return Utf16Bytes(units, le, mark);
+    }
+    QByteArray bytes = Utf16Bytes(units, le, "");
+    if (EncodingOf(bytes) == encoding) return bytes;
+    bytes = Utf16Bytes(u"\r\n" + units, le, "");
+    if (EncodingOf(bytes) == encoding) return bytes;
+    return Utf16Bytes(units, le, mark);
 }
 
 // False when the units have no QString that converts back to them.
@@ -372,15 +419,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     workspace.Write(input);
 
     const Encoding encoding = EncodingOf(input);
-    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE) {
-        if (input.size() % 2 != 0) {
-            try {
-                IniDatei ini(workspace.Path());
-            } catch (const IniDateiFehler&) {
-                return 0;  // refused, as it must be
-            }
-            Finding("UTF-16 with an odd byte count was accepted");
+    if (encoding == Encoding::Unreadable || (IsUtf16(encoding) && input.size() % 2 != 0)) {
+        try {
+            IniDatei ini(workspace.Path());
+        } catch (const IniDateiFehler&) {
+            if (workspace.Read() != input) Finding("a refused file was changed");
+            return 0;  // refused, as it must be
         }
+        Finding("text with zero bytes that is no UTF-16, or odd UTF-16, was accepted");
+    }
+    if (IsUtf16(encoding)) {
         Run<char16_t>(workspace, input, encoding, Units16(input, encoding), choice);
     } else {
         Run<char>(workspace, input, encoding, Units8(input, encoding), choice);

@@ -9,7 +9,8 @@
 //   message <text>                    a message box, dismissed with OK
 //
 // one line each on standard output. The main window is then closed the way
-// KELMORA_DRIVER_CLOSE says: "menu" (Datei, Ende) or "frame" (close button).
+// KELMORA_DRIVER_CLOSE says: "menu" (Datei, Ende) or "frame" (close button);
+// "stay" leaves it open (the test then ends the program itself).
 
 #include <QAction>
 #include <QApplication>
@@ -76,7 +77,9 @@ class WindowDriver : public QObject {
     }
 
     static void Close(QWidget* window) {
-        if (qEnvironmentVariable("KELMORA_DRIVER_CLOSE") == QLatin1String("frame")) {
+        const QString closeBy = qEnvironmentVariable("KELMORA_DRIVER_CLOSE");
+        if (closeBy == QLatin1String("stay")) return;
+        if (closeBy == QLatin1String("frame")) {
             window->close();
         } else if (auto* ende = window->findChild<QAction*>(QStringLiteral("Men_Ende"))) {
             ende->trigger();

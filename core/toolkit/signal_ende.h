@@ -1,0 +1,36 @@
+#pragma once
+
+// SIGTERM, SIGINT and SIGHUP end the program through its event loop instead
+// of killing it where it stands. The signal handler only writes the signal's
+// number into a socket pair; a notifier on the user-interface thread then
+// stops a running search and asks the application to end
+// (toolkit::Terminate). A rewrite of the settings file that the signal
+// interrupted runs to its end first, every window and file is released on
+// the normal way out, and no temporary file is left. A second of these
+// signals takes its default action at once, for a program stuck in a system
+// call. A signal ignored when the program starts (nohup) stays ignored.
+
+#include <QObject>
+#include <memory>
+
+class QSocketNotifier;
+
+class SignalEnde : public QObject {
+  public:
+    // Needs the application object; one instance at a time.
+    SignalEnde();
+    ~SignalEnde() override;
+    SignalEnde(const SignalEnde&) = delete;
+    SignalEnde& operator=(const SignalEnde&) = delete;
+
+    // 128 plus the number of the signal that ended the program, as shells
+    // report a death by that signal; `normal` when none did.
+    int ExitCode(int normal) const;
+
+  private:
+    void Angekommen();
+
+    int lesen_ = -1;
+    int signal_ = 0;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
