@@ -3,6 +3,7 @@
 #include "datei_laenge.h"
 #include "mask_match.h"
 #include "platform/unique_fd.h"
+#include "root_directory.h"
 
 #include <QFile>
 
@@ -221,11 +222,11 @@ class TreeWalker {
 void WalkDirectoryTree(const WalkRequest& request, WalkTargets& targets) {
     const UpdateMode updateMode(targets.lines);
     if (request.clearFirst) targets.lines.Clear();
-    if (request.dir.isEmpty() || request.dir == QLatin1String("/")) return;
+    if (request.dir.isEmpty()) return;
 
     const QByteArray startDir = QFile::encodeName(request.dir);
     // A NUL byte would cut the path short and name another directory.
-    if (startDir.contains('\0')) return;
+    if (startDir.contains('\0') || NamesRootDirectory(startDir)) return;
     std::string start = startDir.toStdString();
     if (start.back() != '/') start.push_back('/');
     TreeWalker(request, targets).Walk(std::move(start));

@@ -24,8 +24,8 @@
 #include <functional>
 
 struct WalkRequest {
-    QString dir;   // start directory, with or without the trailing "/"; "/" or
-                   // "" searches nothing
+    QString dir;   // start directory, with or without the trailing "/"; ""
+                   // and every name of the root directory search nothing
     QString mask;  // name mask, see MaskMatcher
     bool withSubdirs = true;
     bool clearFirst = false;
