@@ -1,5 +1,6 @@
 #include "walker.h"
 
+#include "byte_total.h"
 #include "datei_laenge.h"
 #include "mask_match.h"
 #include "platform/unique_fd.h"
@@ -198,7 +199,7 @@ class TreeWalker {
         targets_.lines.Append(path_);
         path_.resize(pathLength);
         ++targets_.fileCount;
-        targets_.byteTotal += DateiLaengeAt(dirFd, name.data());
+        AddFileSize(targets_.byteTotal, DateiLaengeAt(dirFd, name.data()));
     }
 
     const MaskMatcher matcher_;

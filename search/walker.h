@@ -34,7 +34,7 @@ struct WalkRequest {
 struct WalkTargets {
     ResultLines& lines;                        // in update mode for the whole walk
     std::int64_t& fileCount;                   // only added to
-    std::int64_t& byteTotal;                   // only added to, by DateiLaenge of each result
+    std::uint64_t& byteTotal;                  // only added to, by DateiLaenge of each result
     const bool& stop;                          // read fresh at each test
     std::function<void()> onDirectoryEntered;  // may be empty
 };

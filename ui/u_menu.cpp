@@ -22,7 +22,7 @@
 bool Rekursiv = true;
 bool ListeLoeschen = true;
 std::int64_t DateiAnzahl = 0;
-std::int64_t GesamtGroesse = 0;
+std::uint64_t GesamtGroesse = 0;
 QString DateienText;
 double StartZeit = 0;
 
