@@ -61,7 +61,7 @@ TEST_P(RootSpellings, EveryNameOfTheRootSearchesNothing) {
 
     CountingLines lines;
     std::int64_t files = 0;
-    std::int64_t bytes = 0;
+    std::uint64_t bytes = 0;
     bool stop = false;
     int entered = 0;
     WalkTargets targets{lines, files, bytes, stop, [&] {
