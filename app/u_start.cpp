@@ -15,8 +15,11 @@ TF_Start* F_Start = nullptr;
 
 namespace {
 
+// Plain text: the title comes from the settings file, and markup in it (an
+// <img> naming a FIFO or a device) would have Qt load that file.
 QLabel* BlueLabel(QWidget* parent, const char* name, int pixelHeight) {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setFont(RundeSchrift(pixelHeight));

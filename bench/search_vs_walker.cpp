@@ -28,7 +28,7 @@ using bench::Clock;
 
 struct Counts {
     std::int64_t files = 0;
-    std::int64_t bytes = 0;
+    std::uint64_t bytes = 0;
 };
 
 Counts RunBareWalker(const std::string& tree, const QString& mask) {

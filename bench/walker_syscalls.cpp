@@ -45,7 +45,7 @@ namespace fs = std::filesystem;
 int WalkBare(const std::string& dir, const std::string& mask) {
     ResultListModel model;
     std::int64_t files = 0;
-    std::int64_t bytes = 0;
+    std::uint64_t bytes = 0;
     std::int64_t dirs = 0;
     const bool stop = false;
     WalkTargets targets{model, files, bytes, stop, [&dirs] { ++dirs; }};

@@ -35,7 +35,7 @@ using bench::Clock;
 
 struct WalkerRun {
     std::int64_t files = 0;
-    std::int64_t bytes = 0;
+    std::uint64_t bytes = 0;
     int lines = 0;
 };
 

@@ -5,7 +5,7 @@
 // a new block at each growth, touching every byte again and needing old and
 // new block at once. A large buffer is mapped directly and grows by mremap,
 // which moves pages instead of bytes: growing costs neither a copy nor twice
-// the memory. (malloc would do so only above its mmap threshold, which glibc
+// the memory (where the kernel refuses that, it maps a new block and copies). (malloc would do so only above its mmap threshold, which glibc
 // raises to as much as 32 MiB once a large block has been freed: the next
 // search's buffers would then be copied at every doubling.)
 //
@@ -58,16 +58,15 @@ class PodBlock {
             return;
         }
         const std::size_t mapBytes = (bytes + kPage - 1) & ~(kPage - 1);
-        void* block = nullptr;
-        if (mapped_) {
-            block = ::mremap(data_, bytes_, mapBytes, MREMAP_MAYMOVE);
-            if (block == MAP_FAILED) throw std::bad_alloc();
-        } else {
+        void* block = mapped_ ? ::mremap(data_, bytes_, mapBytes, MREMAP_MAYMOVE) : MAP_FAILED;
+        if (block == MAP_FAILED) {
+            // Not mapped yet, or a mapping mremap refuses (one the kernel holds
+            // as several areas fails with EFAULT): a new mapping and a copy.
             block = ::mmap(nullptr, mapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
                            -1, 0);
             if (block == MAP_FAILED) throw std::bad_alloc();
             if (used != 0) std::memcpy(block, data_, used);
-            std::free(data_);
+            Release();
         }
         data_ = block;
         bytes_ = mapBytes;
@@ -91,19 +90,16 @@ class PodBlock {
     static constexpr std::size_t kPage = 4096;
     static constexpr std::size_t kMapFrom = std::size_t{1} << 20;
 
-    // Only the whole 2 MiB pages inside the block; a hint the system may
-    // ignore (huge pages switched off), so its result does not matter.
+    // A hint the system may ignore (huge pages switched off), so its result
+    // does not matter. It covers the whole mapping: advice on a part of it
+    // would split the mapping into areas with different flags, and mremap
+    // cannot grow a range of several areas. Huge pages still go only to the
+    // whole 2 MiB pages inside it.
     static void AdviseHugePages(void* block, std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)
-        constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+        constexpr std::size_t kHugePage = std::size_t{2} << 20;
         if (bytes < 4 * kHugePage) return;
-        const auto begin = reinterpret_cast<std::uintptr_t>(block);
-        const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-        const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-        if (first < last) {
-            static_cast<void>(
-                ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE));
-        }
+        static_cast<void>(::madvise(block, bytes, MADV_HUGEPAGE));
 #endif
     }
 

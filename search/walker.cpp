@@ -1,8 +1,10 @@
 #include "walker.h"
 
+#include "byte_total.h"
 #include "datei_laenge.h"
 #include "mask_match.h"
 #include "platform/unique_fd.h"
+#include "root_directory.h"
 
 #include <QFile>
 
@@ -197,7 +199,7 @@ class TreeWalker {
         targets_.lines.Append(path_);
         path_.resize(pathLength);
         ++targets_.fileCount;
-        targets_.byteTotal += DateiLaengeAt(dirFd, name.data());
+        AddFileSize(targets_.byteTotal, DateiLaengeAt(dirFd, name.data()));
     }
 
     const MaskMatcher matcher_;
@@ -221,11 +223,11 @@ class TreeWalker {
 void WalkDirectoryTree(const WalkRequest& request, WalkTargets& targets) {
     const UpdateMode updateMode(targets.lines);
     if (request.clearFirst) targets.lines.Clear();
-    if (request.dir.isEmpty() || request.dir == QLatin1String("/")) return;
+    if (request.dir.isEmpty()) return;
 
     const QByteArray startDir = QFile::encodeName(request.dir);
     // A NUL byte would cut the path short and name another directory.
-    if (startDir.contains('\0')) return;
+    if (startDir.contains('\0') || NamesRootDirectory(startDir)) return;
     std::string start = startDir.toStdString();
     if (start.back() != '/') start.push_back('/');
     TreeWalker(request, targets).Walk(std::move(start));

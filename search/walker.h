@@ -24,8 +24,8 @@
 #include <functional>
 
 struct WalkRequest {
-    QString dir;   // start directory, with or without the trailing "/"; "/" or
-                   // "" searches nothing
+    QString dir;   // start directory, with or without the trailing "/"; ""
+                   // and every name of the root directory search nothing
     QString mask;  // name mask, see MaskMatcher
     bool withSubdirs = true;
     bool clearFirst = false;
@@ -34,7 +34,7 @@ struct WalkRequest {
 struct WalkTargets {
     ResultLines& lines;                        // in update mode for the whole walk
     std::int64_t& fileCount;                   // only added to
-    std::int64_t& byteTotal;                   // only added to, by DateiLaenge of each result
+    std::uint64_t& byteTotal;                  // only added to, by DateiLaenge of each result
     const bool& stop;                          // read fresh at each test
     std::function<void()> onDirectoryEntered;  // may be empty
 };

@@ -301,19 +301,23 @@ TEST_F(InfoPaneFixture, PreviewReadsRegularFilesAndAtMostOneMebibyte) {
     QStringList lines;
     const auto collect = [&lines](const QString& l) { lines << l; };
 
-    ReadPreviewLines(Create("huge.txt", QByteArray(3 * kPreviewMaxBytes, 'a')), collect);
+    ASSERT_TRUE(
+        ReadPreviewLines(Create("huge.txt", QByteArray(3 * kPreviewMaxBytes, 'a')), collect));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].size(), kPreviewMaxBytes);
 
     lines.clear();
-    ReadPreviewLines(Create("cut.txt", "short\r" + QByteArray(2 * kPreviewMaxBytes, 'b')), collect);
+    ASSERT_TRUE(ReadPreviewLines(
+        Create("cut.txt", "short\r" + QByteArray(2 * kPreviewMaxBytes, 'b')), collect));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1].size(), kPreviewMaxBytes - 6);
 
     const QByteArray fifo = PathOf("pipe.txt");
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    EXPECT_THROW(ReadPreviewLines(fifo, collect), PreviewError);
-    EXPECT_THROW(ReadPreviewLines(QFile::encodeName(dir_.path()), collect), PreviewError);
+    lines.clear();
+    EXPECT_FALSE(ReadPreviewLines(fifo, collect));
+    EXPECT_FALSE(ReadPreviewLines(QFile::encodeName(dir_.path()), collect));
+    EXPECT_EQ(lines, QStringList());
 }
 
 TEST_F(InfoPaneFixture, UnreadableTextFileIsAccessDenied) {
@@ -323,7 +327,7 @@ TEST_F(InfoPaneFixture, UnreadableTextFileIsAccessDenied) {
     const int code = test_support::RunInChild(
         [&line] {
             try {
-                ReadPreviewLines(line, [](const QString&) {});
+                static_cast<void>(ReadPreviewLines(line, [](const QString&) {}));
             } catch (const PreviewError& error) {
                 return std::string(error.what()) == "Access denied" ? 0 : 2;
             }

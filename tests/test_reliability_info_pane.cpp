@@ -68,6 +68,12 @@ bool EndsWithEmptyVersionLines(const QStringList& lines) {
     return lines[lines.size() - 2].isEmpty();
 }
 
+// The attribute line, an empty line and the note.
+bool EndsWithNoPreview(const QStringList& lines) {
+    return lines.size() >= 3 && lines[lines.size() - 3].startsWith(u"File Attribute:") &&
+           lines[lines.size() - 2].isEmpty() && lines.back() == kNoPreview;
+}
+
 class ReliabilityInfoPane : public testing::Test {
   protected:
     QByteArray Path(const char* name) const { return QFile::encodeName(dir_.path()) + '/' + name; }
@@ -75,9 +81,9 @@ class ReliabilityInfoPane : public testing::Test {
     QTemporaryDir dir_;
 };
 
-// A FIFO or a device named like a text file: the preview refuses to open it
-// and says why; named like an image, its version lines stay empty. Opening
-// either FIFO for reading would wait for a writer for ever.
+// A FIFO or a device named like a text file: the preview does not open it and
+// shows the note instead; named like an image, its version lines stay empty.
+// Opening either FIFO for reading would wait for a writer for ever.
 TEST_F(ReliabilityInfoPane, FifoAndDeviceAreNeverOpened) {
     ASSERT_EQ(::mkfifo(Path("pipe.txt").constData(), 0644), 0);
     ASSERT_EQ(::mkfifo(Path("pipe.exe").constData(), 0644), 0);
@@ -87,11 +93,11 @@ TEST_F(ReliabilityInfoPane, FifoAndDeviceAreNeverOpened) {
     for (const char* name : {"pipe.txt", "zero.txt"}) {
         EXPECT_EQ(PaneInChild(Path(name),
                               [](const Shown& shown) {
-                                  if (shown.error != QStringLiteral("Not a regular file")) return 1;
-                                  return shown.lines.last().startsWith("File Attribute:") ? 0 : 2;
+                                  if (!shown.error.isEmpty()) return 1;
+                                  return EndsWithNoPreview(shown.lines) ? 0 : 2;
                               }),
                   0)
-            << name << ": 1: no refusal, 2: lines before it lost, -1: blocked and killed";
+            << name << ": 1: error, 2: no note after the attribute line, -1: blocked and killed";
     }
     for (const QByteArray& line : {Path("pipe.exe"), Path("zero.dll"), QByteArray("/dev/zero")}) {
         EXPECT_EQ(PaneInChild(line,
@@ -158,10 +164,11 @@ TEST_F(ReliabilityInfoPane, ResourceDirectoryPointingAtItself) {
     }
 }
 
-// A /proc file says it has 0 bytes but has content: the size line says 0 B,
-// and the preview (through a link with a text file's name) shows what is
-// there.
-TEST_F(ReliabilityInfoPane, ProcFileReportingSizeZero) {
+// A /proc file says it has 0 bytes but has content: the size line says 0 B.
+// Named like a text file (through a link), a file of a pseudo file system is
+// never read: reading /proc/kmsg would take the kernel's messages away, or
+// wait for one.
+TEST_F(ReliabilityInfoPane, PseudoFilesAreNeverRead) {
     EXPECT_EQ(PaneInChild("/proc/self/status",
                           [](const Shown& shown) {
                               if (!shown.error.isEmpty()) return 1;
@@ -173,19 +180,20 @@ TEST_F(ReliabilityInfoPane, ProcFileReportingSizeZero) {
               0)
         << "1: error, 2: size line, 3: version lines";
 
-    ASSERT_EQ(::symlink("/proc/self/status", Path("status.txt").constData()), 0);
-    EXPECT_EQ(PaneInChild(Path("status.txt"),
-                          [](const Shown& shown) {
-                              if (!shown.error.isEmpty()) return 1;
-                              const qsizetype attribute = shown.lines.indexOf(
-                                  QRegularExpression(QStringLiteral("File Attribute:.*")));
-                              if (attribute < 0) return 2;
-                              const QStringList preview = shown.lines.mid(attribute + 1);
-                              if (preview.size() != kPreviewMaxLines) return 3;
-                              return preview[0].startsWith(QStringLiteral("Name:")) ? 0 : 4;
-                          }),
-              0)
-        << "1: error, 2: no attribute line, 3: not 11 lines, 4: not the status text";
+    for (const char* target : {"/proc/self/status", "/proc/kmsg", "/sys/kernel/uevent_seqnum",
+                               "/sys/fs/cgroup/cgroup.procs"}) {
+        if (::access(target, F_OK) != 0) continue;
+        const QByteArray link = Path("pseudo.txt");
+        ::unlink(link.constData());
+        ASSERT_EQ(::symlink(target, link.constData()), 0);
+        EXPECT_EQ(PaneInChild(link,
+                              [](const Shown& shown) {
+                                  if (!shown.error.isEmpty()) return 1;
+                                  return EndsWithNoPreview(shown.lines) ? 0 : 2;
+                              }),
+                  0)
+            << target << ": 1: error, 2: read instead of the note, -1: blocked and killed";
+    }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ struct Walk {
 
     RecordingLines lines;
     std::int64_t fileCount = 0;
-    std::int64_t byteTotal = 0;
+    std::uint64_t byteTotal = 0;
     bool stop = false;
     int entered = 0;
     std::vector<std::size_t> linesWhenEntered;

@@ -104,7 +104,10 @@ void ShowFileInfo(RichMemo& pane, const QByteArray& resultLine) {
             AppendNoPreview(pane);
             break;
         case PreviewKind::TextLines:
-            ReadPreviewLines(resultLine, [&pane](const QString& line) { pane.AppendLine(line); });
+            if (!ReadPreviewLines(resultLine,
+                                  [&pane](const QString& line) { pane.AppendLine(line); })) {
+                AppendNoPreview(pane);
+            }
             break;
         case PreviewKind::None:
             AppendNoPreview(pane);

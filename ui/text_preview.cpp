@@ -4,15 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/pseudo_file_system.h"
 #include "platform/unique_fd.h"
 
 namespace {
 
 constexpr qint64 kChunkBytes = qint64(64) * 1024;
-constexpr char kCtrlZ = 0x1A;
+constexpr int kCtrlZ = 0x1A;
+// U+2400 SYMBOL FOR NULL: a zero character shown where it stands.
+constexpr QChar kNulSymbol(0x2400);
 
 [[noreturn]] void ThrowForErrno(int error) {
     switch (error) {
@@ -27,48 +31,98 @@ constexpr char kCtrlZ = 0x1A;
     }
 }
 
-[[noreturn]] void ThrowNotRegular() { throw PreviewError("Not a regular file"); }
-
-UniqueFd OpenRegularFile(const QByteArray& nativePath) {
+// An invalid descriptor for a file that is not to be read.
+UniqueFd OpenForPreview(const QByteArray& nativePath) {
     // A NUL byte would cut the path short and name another file.
     if (nativePath.contains('\0')) ThrowForErrno(ENOENT);
     struct stat info {};
     // Checked before opening: opening a FIFO waits for a writer, opening a
     // device may act on it.
     if (::stat(nativePath.constData(), &info) != 0) ThrowForErrno(errno);
-    if (!S_ISREG(info.st_mode)) ThrowNotRegular();
+    if (!S_ISREG(info.st_mode) || pseudo_file_system::Holds(nativePath.constData())) return {};
     UniqueFd file(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) ThrowForErrno(errno);
     // The entry may have been replaced between the two calls.
     if (::fstat(file.get(), &info) != 0) ThrowForErrno(errno);
-    if (!S_ISREG(info.st_mode)) ThrowNotRegular();
+    if (!S_ISREG(info.st_mode) || pseudo_file_system::Holds(file.get())) return {};
     return file;
 }
 
-// The file's bytes, fetched in chunks as the lines need them, up to
+// The file's lines, its bytes fetched in chunks as the lines need them, up to
 // kPreviewMaxBytes; the end of that budget counts as the end of the file.
 class LineSource {
   public:
-    explicit LineSource(int fd) : fd_(fd) {}
-
-    bool AtEnd() {
-        const int byte = Peek(pos_);
-        return byte < 0 || byte == kCtrlZ;
+    explicit LineSource(int fd) : fd_(fd) {
+        const int first = Peek(0);
+        const int second = Peek(1);
+        if (first == 0xFF && second == 0xFE) encoding_ = Encoding::Utf16LE;
+        if (first == 0xFE && second == 0xFF) encoding_ = Encoding::Utf16BE;
+        if (encoding_ != Encoding::Utf8) pos_ = 2;
     }
 
-    QByteArray ReadLine() {
+    bool AtEnd() {
+        const int unit = UnitAt(pos_);
+        return unit < 0 || unit == kCtrlZ;
+    }
+
+    QString ReadLine() {
+        const qsizetype width = encoding_ == Encoding::Utf8 ? 1 : 2;
         qsizetype end = pos_;
-        int byte = Peek(end);
-        while (byte >= 0 && byte != '\n' && byte != '\r' && byte != kCtrlZ) byte = Peek(++end);
-        QByteArray line = buffer_.mid(pos_, end - pos_);
+        int unit = UnitAt(end);
+        while (unit >= 0 && unit != '\n' && unit != '\r' && unit != kCtrlZ)
+            unit = UnitAt(end += width);
+        QString line = Decode(buffer_.mid(pos_, end - pos_));
         pos_ = end;
-        if (byte == '\r') {
-            ++pos_;
-            if (Peek(pos_) == '\n') ++pos_;
-        } else if (byte == '\n') {
-            ++pos_;
+        if (unit == '\r') {
+            pos_ += width;
+            if (UnitAt(pos_) == '\n') pos_ += width;
+        } else if (unit == '\n') {
+            pos_ += width;
         }
         return line;
+    }
+
+  private:
+    enum class Encoding { Utf8, Utf16LE, Utf16BE };
+
+    // A lone last byte of UTF-16 text: a unit that ends no line.
+    static constexpr int kIncompleteUnit = 0x10000;
+
+    // The code unit that starts at byte `index`, or -1 past what may be read.
+    int UnitAt(qsizetype index) {
+        const int first = Peek(index);
+        if (first < 0 || encoding_ == Encoding::Utf8) return first;
+        const int second = Peek(index + 1);
+        if (second < 0) return kIncompleteUnit;
+        return encoding_ == Encoding::Utf16LE ? first | second << 8 : first << 8 | second;
+    }
+
+    QString Decode(const QByteArray& bytes) const {
+        QString text = encoding_ == Encoding::Utf8 ? QString::fromUtf8(bytes) : FromUtf16(bytes);
+        text.replace(QChar(0), kNulSymbol);
+        return text;
+    }
+
+    // A half of a surrogate pair without its other half, and a lone last
+    // byte, become U+FFFD.
+    QString FromUtf16(const QByteArray& bytes) const {
+        QString text;
+        text.reserve(bytes.size() / 2 + 1);
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+            const auto first = static_cast<unsigned char>(bytes[i]);
+            const auto second = static_cast<unsigned char>(bytes[i + 1]);
+            text.append(
+                QChar(encoding_ == Encoding::Utf16LE ? first | second << 8 : first << 8 | second));
+        }
+        if (bytes.size() % 2 != 0) text.append(QChar::ReplacementCharacter);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                ++i;
+            } else if (text[i].isSurrogate()) {
+                text[i] = QChar::ReplacementCharacter;
+            }
+        }
+        return text;
     }
 
   private:
@@ -94,17 +148,20 @@ class LineSource {
 
     int fd_;
     QByteArray buffer_;
-    qsizetype pos_ = 0;
+    qsizetype pos_ = 0;  // byte index of the next line
     bool exhausted_ = false;
+    Encoding encoding_ = Encoding::Utf8;
 };
 
 }  // namespace
 
-void ReadPreviewLines(const QByteArray& nativePath,
+bool ReadPreviewLines(const QByteArray& nativePath,
                       const std::function<void(const QString&)>& appendLine) {
-    const UniqueFd file = OpenRegularFile(nativePath);
+    const UniqueFd file = OpenForPreview(nativePath);
+    if (!file.valid()) return false;
     LineSource source(file.get());
     for (int count = 0; count < kPreviewMaxLines && !source.AtEnd(); ++count) {
-        appendLine(QString::fromUtf8(source.ReadLine()));
+        appendLine(source.ReadLine());
     }
+    return true;
 }

@@ -23,7 +23,7 @@
 bool Rekursiv = true;
 bool ListeLoeschen = true;
 std::int64_t DateiAnzahl = 0;
-std::int64_t GesamtGroesse = 0;
+std::uint64_t GesamtGroesse = 0;
 QString DateienText;
 double StartZeit = 0;
 
@@ -39,8 +39,11 @@ Control* Named(Control* control, const char* name) {
     return control;
 }
 
+// Labels and panels show texts from the settings file: plain text, never
+// markup (an <img> in it would have Qt load that file to size the label).
 QLabel* Panel(QWidget* parent, const char* name, Qt::Alignment alignment) {
     auto* panel = Named(new QLabel(parent), name);
+    panel->setTextFormat(Qt::PlainText);
     panel->setFrameStyle(QFrame::Box | QFrame::Plain);
     panel->setLineWidth(1);
     panel->setAlignment(alignment | Qt::AlignVCenter);
@@ -126,6 +129,7 @@ void TF_Menu::BuildControls() {
     Mem_Vorschau->setGeometry(704, 109, 238, 240);
 
     Lbl_Maske = Named(new QLabel(QStringLiteral("Suchmaske"), client), "Lbl_Maske");
+    Lbl_Maske->setTextFormat(Qt::PlainText);
     Lbl_Maske->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Lbl_Maske->setGeometry(142, 76, 70, 25);
 

@@ -31,7 +31,7 @@ class TDirectoryEdit;
 extern bool Rekursiv;               // the next search walks subdirectories
 extern bool ListeLoeschen;          // the next search empties the list first
 extern std::int64_t DateiAnzahl;    // files found by the running or last search
-extern std::int64_t GesamtGroesse;  // their bytes
+extern std::uint64_t GesamtGroesse;  // their bytes (see byte_total.h)
 extern QString DateienText;         // the word between count and size
 extern double StartZeit;            // local date-time the search started
 
@@ -49,7 +49,7 @@ class TF_Menu : public TForm {
     // events let run each time a directory is entered.
     void GetFilesInDirectory(const QString& dir, const QString& mask, ResultLines& resultLines,
                              bool withSubdirs, bool clearFirst, std::int64_t& fileCount,
-                             std::int64_t& byteTotal);
+                             std::uint64_t& byteTotal);
     void SucheStarten();
     // True from the start of a search until it has returned.
     bool SucheLaeuft() const { return sucheLaeuft_; }

@@ -112,7 +112,7 @@ void TF_Menu::SucheBeendet() {
 
 void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask, ResultLines& resultLines,
                                   bool withSubdirs, bool clearFirst, std::int64_t& fileCount,
-                                  std::int64_t& byteTotal) {
+                                  std::uint64_t& byteTotal) {
     const WalkRequest request{dir, mask, withSubdirs, clearFirst};
     WalkTargets targets{resultLines, fileCount, byteTotal, Abbruch,
                         [this] { OnDirectoryEntered(); }};

@@ -35,8 +35,14 @@ void TForm::SetHeight(int height) {
     SetClientSize(Width(), height);
 }
 
-QString TForm::Caption() const { return windowTitle(); }
-void TForm::SetCaption(const QString& caption) { setWindowTitle(caption); }
+// Qt reads "[*]" in a window title as the place of the modified mark and drops
+// it; doubled, it shows as written.
+QString TForm::Caption() const {
+    return windowTitle().replace(QLatin1String("[*][*]"), QLatin1String("[*]"));
+}
+void TForm::SetCaption(const QString& caption) {
+    setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+}
 
 QWidget* TForm::Client() const { return client_; }
 

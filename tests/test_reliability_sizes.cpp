@@ -1,0 +1,72 @@
+// The total size of a search's files. It used to be a signed 64-bit sum that
+// overflowed: three sparse files of 4 EiB showed "3 files
+// -4.61168601842739e+18 B". The files are sparse files on tmpfs (/dev/shm),
+// which take no space; the test is skipped where the file system refuses them.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "message_box_catcher.h"
+#include "platform/unique_fd.h"
+#include "temporary_working_directory.h"
+#include "u_global.h"
+#include "u_menu.h"
+
+namespace {
+
+using test_support::BeispielIni;
+using test_support::TemporaryWorkingDirectory;
+
+constexpr off_t kFourExbibytes = off_t{4} << 60;
+
+struct SizeCase {
+    const char* name;
+    int files;
+    const char* status;
+};
+
+class HugeTotals : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(HugeTotals, StatusLineShowsTheTrueSum) {
+    QTemporaryDir sparse(QStringLiteral("/dev/shm/kelmora-sizes-XXXXXX"));
+    if (!sparse.isValid()) GTEST_SKIP() << "no /dev/shm";
+    for (int i = 0; i < GetParam().files; ++i) {
+        const QByteArray path =
+            QFile::encodeName(sparse.filePath(QStringLiteral("h%1.txt").arg(i)));
+        const UniqueFd file(::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        ASSERT_TRUE(file.valid());
+        if (::ftruncate(file.get(), kFourExbibytes) != 0) GTEST_SKIP() << "no 4 EiB sparse files";
+    }
+
+    TemporaryWorkingDirectory cwd(BeispielIni(QFile::encodeName(sparse.path()), "*.txt"));
+    IniLesen();
+    ASSERT_FALSE(IniMissing);
+    const auto form = CreateForm<TF_Menu>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    MessageBoxCatcher catcher;
+    QTest::mouseClick(form->Btn_Start, Qt::LeftButton);
+
+    EXPECT_EQ(catcher.ErrorTexts(), QStringList());
+    EXPECT_EQ(form->Pan_ZahlSize->text().toStdString(), GetParam().status);
+}
+
+// Two files already pass the signed limit (2^63 - 1); five pass 16 EiB, where
+// the total stops growing.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HugeTotals,
+    testing::Values(SizeCase{"EightExbibytes", 2, "2 Dateien 8388608 TB"},
+                    SizeCase{"TwelveExbibytes", 3, "3 Dateien 12582912 TB"},
+                    SizeCase{"BeyondSixteenExbibytes", 5, "5 Dateien 16777216 TB"}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

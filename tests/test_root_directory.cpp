@@ -1,0 +1,94 @@
+// A search of the root directory searches nothing. The rule used to compare
+// the text with "/", so "//", "/.", "/tmp/.." or a link to "/" walked the whole
+// file system (with subdirectories) instead.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "root_directory.h"
+#include "walker.h"
+
+namespace {
+
+class CountingLines : public ResultLines {
+  public:
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void Clear() override { count = 0; }
+    void Append(std::string_view) override { ++count; }
+    int count = 0;
+};
+
+struct StartCase {
+    const char* name;
+    std::string dir;  // "@" stands for the fixture's temporary directory
+    bool isRoot;
+};
+
+void PrintTo(const StartCase& start, std::ostream* out) { *out << start.dir; }
+
+class RootSpellings : public testing::TestWithParam<StartCase> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp.isValid());
+        const std::string base = QFile::encodeName(temp.path()).toStdString();
+        ASSERT_EQ(::symlink("/", (base + "/root-link").c_str()), 0);
+        ASSERT_EQ(::symlink("/nowhere-at-all", (base + "/dangling").c_str()), 0);
+    }
+
+    std::string Dir() const {
+        std::string dir = GetParam().dir;
+        if (dir.starts_with('@')) {
+            dir.replace(0, 1, QFile::encodeName(temp.path()).toStdString());
+        }
+        return dir;
+    }
+
+    QTemporaryDir temp;
+};
+
+// The walk is stopped in the first directory it enters, so a wrong answer costs
+// a few listings rather than a walk of the whole file system.
+TEST_P(RootSpellings, EveryNameOfTheRootSearchesNothing) {
+    const std::string dir = Dir();
+    EXPECT_EQ(NamesRootDirectory(QByteArray::fromStdString(dir)), GetParam().isRoot);
+
+    CountingLines lines;
+    std::int64_t files = 0;
+    std::uint64_t bytes = 0;
+    bool stop = false;
+    int entered = 0;
+    WalkTargets targets{lines, files, bytes, stop, [&] {
+                            ++entered;
+                            stop = true;
+                        }};
+    WalkDirectoryTree(
+        {QFile::decodeName(QByteArray::fromStdString(dir)), QStringLiteral("*"), true, false},
+        targets);
+    // Any other directory is entered, also one that then cannot be listed.
+    EXPECT_EQ(entered, GetParam().isRoot ? 0 : 1) << dir;
+    EXPECT_EQ(lines.count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RootSpellings,
+    testing::Values(StartCase{"Slash", "/", true}, StartCase{"DoubleSlash", "//", true},
+                    StartCase{"TripleSlash", "///", true}, StartCase{"SlashDot", "/.", true},
+                    StartCase{"SlashDotSlash", "/./", true}, StartCase{"SlashDotDot", "/..", true},
+                    StartCase{"UpToTheTop", "/tmp/..", true},
+                    StartCase{"LinkToTheRoot", "@/root-link", true},
+                    StartCase{"LinkToTheRootWithSlash", "@/root-link/", true},
+                    StartCase{"OrdinaryDirectory", "@", false},
+                    StartCase{"OrdinaryDirectoryDotted", "@/.", false},
+                    StartCase{"UpFromADirectory", "@/..", false},
+                    StartCase{"DanglingLink", "@/dangling", false},
+                    StartCase{"Missing", "/no/such/directory", false}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
