@@ -15,13 +15,19 @@
 // after its listing has been read. Once set, the directory being walked adds
 // nothing more and is left; each remaining subdirectory of every directory on
 // the current path is still entered (callback run) and left at once.
-
-#include "result_lines.h"
+//
+// Helper threads read the listings ahead of the walk (see listing_prefetch.h);
+// everything above happens on the calling thread. While the listing the walk
+// needs is still being read, and while it works through a long listing,
+// `whileWaiting` runs at least every 20 ms; a stop set there ends the wait at
+// once, reads still in flight are dropped.
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
+
+#include "listing_prefetch.h"
+#include "result_lines.h"
 
 struct WalkRequest {
     QString dir;   // start directory, with or without the trailing "/"; "/" or
@@ -37,6 +43,8 @@ struct WalkTargets {
     std::int64_t& byteTotal;                   // only added to, by DateiLaenge of each result
     const bool& stop;                          // read fresh at each test
     std::function<void()> onDirectoryEntered;  // may be empty
+    std::function<void()> whileWaiting;        // may be empty
+    ReadAhead readAhead{};
 };
 
 void WalkDirectoryTree(const WalkRequest& request, WalkTargets& targets);
