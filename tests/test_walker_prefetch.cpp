@@ -24,6 +24,7 @@
 
 #include "child_process.h"
 #include "platform/unique_fd.h"
+#include "read_gate.h"
 #include "walker.h"
 
 namespace {
@@ -68,34 +69,6 @@ struct Walk {
     std::function<void()> onEnter;
     std::function<void()> whileWaiting;
     ReadAhead readAhead;
-};
-
-// Holds the reads of chosen directories until opened; never longer than a
-// minute, so a fault cannot hang the suite.
-class Gate {
-  public:
-    void Pass(const std::string& name, const std::vector<std::string>& held) {
-        if (std::find(held.begin(), held.end(), name) == held.end()) return;
-        std::unique_lock lock(mutex_);
-        ++waiting_;
-        changed_.notify_all();
-        changed_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; });
-    }
-    void Open() {
-        const std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    bool SomeoneWaits() {
-        const std::lock_guard lock(mutex_);
-        return waiting_ > 0;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-    int waiting_ = 0;
 };
 
 ReadAhead OneAtATime() {
@@ -211,7 +184,7 @@ TEST_F(WalkerPrefetch, DirectoryRemovedAndOneMadeUnreadableDuringTheWalk) {
 
         const int code = test_support::RunInChild(
             [&] {
-                Gate gate;
+                test_support::ReadGate gate;
                 Walk walk;
                 walk.readAhead = setting;
                 walk.readAhead.beforeRead = [&](const std::string& name) {
@@ -245,7 +218,7 @@ TEST_F(WalkerPrefetch, DirectoryRemovedAndOneMadeUnreadableDuringTheWalk) {
 // everything it held.
 TEST_F(WalkerPrefetch, StopWhileAReadIsHeldEndsTheWalkAndTheHelperLetsGo) {
     const std::vector<std::string> order = ThreeSubdirs();
-    Gate gate;
+    test_support::ReadGate gate;
     // Lives as long as anything holds the read function.
     auto token = std::make_shared<int>(0);
     const std::weak_ptr<int> heldByHelper = token;
