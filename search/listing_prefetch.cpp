@@ -321,6 +321,8 @@ const DirListing* ListingPrefetch::Take(DirNode& node, const std::function<void(
                                         const bool& stop) {
     Shared& shared = *shared_;
     std::unique_lock lock(shared.mutex);
+    // Once cancelled, nothing more is read.
+    if (shared.cancelled) return nullptr;
     if (node.state != DirNode::State::Read) {
         shared.awaited = &node;
         if (node.state == DirNode::State::Queued) shared.work.notify_all();

@@ -11,8 +11,8 @@
 // entry like a file, a result when its name matches, never descended into.
 // A directory that cannot be listed, or vanishes, contributes nothing.
 //
-// Stop: `stop` is tested before each matching entry and once per directory
-// after its listing has been read. Once set, the directory being walked adds
+// Stop: `stop` is tested once a directory has been entered, before each
+// matching entry, and after its listing. Once set, the directory being walked adds
 // nothing more and is left; each remaining subdirectory of every directory on
 // the current path is still entered (callback run) and left at once.
 //
