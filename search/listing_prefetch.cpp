@@ -356,6 +356,8 @@ void ListingPrefetch::Walked(DirNode& node) {
     std::vector<std::unique_ptr<DirNode>> children;
     {
         const std::lock_guard lock(shared_->mutex);
+        // After a cancel, helpers may still be reading below `node`.
+        if (shared_->cancelled) return;
         children.swap(node.children);
         for (const auto& child : children) {
             if (child->handle) --shared_->handlesKept;

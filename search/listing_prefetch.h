@@ -104,7 +104,7 @@ class ListingPrefetch {
                            const bool& stop);
 
     // The walk is done with `node` and everything below it: frees its
-    // children.
+    // children. Does nothing after Cancel.
     void Walked(DirNode& node);
 
     // No further read starts; kept handles are released. Idempotent.

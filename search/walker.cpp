@@ -52,8 +52,7 @@ class TreeWalker {
         while (!levels_.empty()) {
             Level& level = levels_.back();
             if (level.nextChild == level.node->children.size()) {
-                // After a stop, the levels below may still be being read.
-                if (!targets_.stop) prefetch.Walked(*level.node);
+                prefetch.Walked(*level.node);
                 levels_.pop_back();
                 continue;
             }
@@ -79,22 +78,16 @@ class TreeWalker {
         if (targets_.onDirectoryEntered) targets_.onDirectoryEntered();
         lastEvents_ = Clock::now();
         // Entered after a stop: left at once, as it would be at its first
-        // matching entry or after its listing; nothing more is read.
-        if (targets_.stop) {
-            prefetch.Cancel();
-            return false;
-        }
+        // matching entry or after its listing.
+        if (targets_.stop) return Stopped(prefetch);
         const DirListing* listing = prefetch.Take(node, targets_.whileWaiting, targets_.stop);
-        if (listing == nullptr) {
-            prefetch.Cancel();
-            return false;
-        }
+        if (listing == nullptr) return Stopped(prefetch);
         const std::size_t pathLength = path_.size();
         const char* names = listing->files.data();
         std::size_t pos = 0;
         for (std::size_t file = 0; file < listing->sizes.size(); ++file) {
             if (file % kFilesPerClockCheck == kFilesPerClockCheck - 1) LetEventsRunWhenDue();
-            if (targets_.stop) return false;
+            if (targets_.stop) return Stopped(prefetch);
             const std::string_view name(names + pos);
             pos += name.size() + 1;
             path_.append(name);
@@ -103,7 +96,15 @@ class TreeWalker {
             ++targets_.fileCount;
             targets_.byteTotal += listing->sizes[file];
         }
-        return withSubdirs_ && !targets_.stop && !node.children.empty();
+        if (targets_.stop) return Stopped(prefetch);
+        return withSubdirs_ && !node.children.empty();
+    }
+
+    // Nothing more is read once the walk has seen a stop, even should the
+    // flag be cleared again: the walk only unwinds from here.
+    static bool Stopped(ListingPrefetch& prefetch) {
+        prefetch.Cancel();
+        return false;
     }
 
     void LetEventsRunWhenDue() {
