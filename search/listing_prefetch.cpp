@@ -164,12 +164,6 @@ ReadResult ListingPrefetch::Shared::Read(const DirNode& node, int from,
     if (!result.dir.valid()) return result;
     const int dirFd = result.dir.get();
     result.listing.opened = true;
-    struct stat status {};
-    if (::fstat(dirFd, &status) == 0) {
-        result.identified = true;
-        result.device = status.st_dev;
-        result.inode = status.st_ino;
-    }
 
     const auto buffer = std::make_unique_for_overwrite<char[]>(kListingBufferBytes);
     for (;;) {
@@ -199,6 +193,14 @@ ReadResult ListingPrefetch::Shared::Read(const DirNode& node, int from,
                 result.listing.sizes.push_back(DateiLaengeAt(dirFd, name));
             }
         }
+    }
+    // Only a directory with subdirectories can be on the way to a directory
+    // opened again by name: only then is it worth a system call to know it.
+    struct stat status {};
+    if (!result.subdirs.empty() && ::fstat(dirFd, &status) == 0) {
+        result.identified = true;
+        result.device = status.st_dev;
+        result.inode = status.st_ino;
     }
     return result;
 }
