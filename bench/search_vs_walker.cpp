@@ -35,7 +35,7 @@ Counts RunBareWalker(const std::string& tree, const QString& mask) {
     ResultListModel model;
     Counts counts;
     const bool stop = false;
-    WalkTargets targets{model, counts.files, counts.bytes, stop, {}};
+    WalkTargets targets{model, counts.files, counts.bytes, stop, {}, {}, {}};
     WalkDirectoryTree({QString::fromStdString(tree), mask, true, false}, targets);
     return counts;
 }

@@ -48,7 +48,7 @@ int WalkBare(const std::string& dir, const std::string& mask) {
     std::uint64_t bytes = 0;
     std::int64_t dirs = 0;
     const bool stop = false;
-    WalkTargets targets{model, files, bytes, stop, [&dirs] { ++dirs; }};
+    WalkTargets targets{model, files, bytes, stop, [&dirs] { ++dirs; }, {}, {}};
     WalkDirectoryTree({QString::fromStdString(dir), QString::fromStdString(mask), true, false},
                       targets);
     std::printf("dirs %lld files %lld\n", static_cast<long long>(dirs),

@@ -43,7 +43,7 @@ WalkerRun RunWalker(const std::string& tree, const char* mask) {
     ResultListModel model;
     WalkerRun run;
     const bool stop = false;
-    WalkTargets targets{model, run.files, run.bytes, stop, {}};
+    WalkTargets targets{model, run.files, run.bytes, stop, {}, {}, {}};
     WalkDirectoryTree({QString::fromStdString(tree), QString::fromLatin1(mask), true, false},
                       targets);
     run.lines = model.rowCount();

@@ -11,17 +11,23 @@
 // entry like a file, a result when its name matches, never descended into.
 // A directory that cannot be listed, or vanishes, contributes nothing.
 //
-// Stop: `stop` is tested before each matching entry and once per directory
-// after its listing has been read. Once set, the directory being walked adds
+// Stop: `stop` is tested once a directory has been entered, before each
+// matching entry, and after its listing. Once set, the directory being walked adds
 // nothing more and is left; each remaining subdirectory of every directory on
 // the current path is still entered (callback run) and left at once.
-
-#include "result_lines.h"
+//
+// Helper threads read the listings ahead of the walk (see listing_prefetch.h);
+// everything above happens on the calling thread. While the listing the walk
+// needs is still being read, and while it works through a long listing,
+// `whileWaiting` runs at least every 20 ms; a stop set there ends the wait at
+// once, reads still in flight are dropped.
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
+
+#include "listing_prefetch.h"
+#include "result_lines.h"
 
 struct WalkRequest {
     QString dir;   // start directory, with or without the trailing "/"; ""
@@ -37,6 +43,8 @@ struct WalkTargets {
     std::uint64_t& byteTotal;                  // only added to, by DateiLaenge of each result
     const bool& stop;                          // read fresh at each test
     std::function<void()> onDirectoryEntered;  // may be empty
+    std::function<void()> whileWaiting;        // may be empty
+    ReadAhead readAhead{};
 };
 
 void WalkDirectoryTree(const WalkRequest& request, WalkTargets& targets);

@@ -42,10 +42,16 @@ class Lines : public ResultLines {
 
 struct Walk {
     void Run(const std::string& dir, const QString& mask, bool withSubdirs = true) {
-        WalkTargets targets{lines, fileCount, byteTotal, stop, [this] {
+        WalkTargets targets{lines,
+                            fileCount,
+                            byteTotal,
+                            stop,
+                            [this] {
                                 ++entered;
                                 if (onEnter) onEnter();
-                            }};
+                            },
+                            {},
+                            readAhead};
         WalkDirectoryTree({QFile::decodeName(QByteArray::fromStdString(dir)), mask, withSubdirs},
                           targets);
     }
@@ -61,6 +67,7 @@ struct Walk {
     bool stop = false;
     int entered = 0;
     std::function<void()> onEnter;
+    ReadAhead readAhead;
 };
 
 // Runs `work` in a child that is killed after `seconds`; a killed child
@@ -163,6 +170,47 @@ TEST_F(ReliabilityTree, ChainOf2000DirectoriesUnderTheUsualOpenFileLimit) {
     }
 }
 
+// A walk that recursed once per level overflowed the stack near 40 000
+// levels and killed the program; the levels are an explicit stack now.
+// Built in memory where possible: on a disk mounted with discard, removing
+// 100 000 directories alone takes minutes.
+TEST_F(ReliabilityTree, ChainOf100000DirectoriesIsWalkedToTheBottom) {
+    constexpr int kDepth = 100000;
+    const QTemporaryDir shm(QStringLiteral("/dev/shm/kelmora-deep-XXXXXX"));
+    const std::string root = shm.isValid() ? QFile::encodeName(shm.path()).toStdString() : root_;
+    UniqueFd level(::open(root.c_str(), O_RDONLY | O_DIRECTORY));
+    for (int depth = 0; depth < kDepth; ++depth) {
+        ASSERT_EQ(::mkdirat(level.get(), "d", 0755), 0) << depth;
+        level = UniqueFd(::openat(level.get(), "d", O_RDONLY | O_DIRECTORY));
+        ASSERT_TRUE(level.valid()) << depth;
+    }
+    {
+        const UniqueFd file(::openat(level.get(), "bottom.txt", O_WRONLY | O_CREAT, 0644));
+        ASSERT_EQ(::write(file.get(), "abcd", 4), 4);
+    }
+
+    const int code = WithinSeconds(120, [&] {
+        Walk walk;
+        walk.Run(root, QStringLiteral("*.txt"));
+        if (walk.entered != kDepth + 1) return 1;
+        if (walk.lines.lines.size() != 1 ||
+            walk.lines.lines[0].size() != root.size() + 2 * kDepth + 11) {
+            return 2;
+        }
+        return walk.byteTotal == 4 ? 0 : 3;
+    });
+    EXPECT_EQ(code, 0) << "1: not every directory entered, 2: bottom file, 3: size, "
+                          "-1: crashed or killed";
+
+    ASSERT_EQ(::unlinkat(level.get(), "bottom.txt", 0), 0);
+    for (int depth = kDepth - 1; depth >= 0; --depth) {
+        UniqueFd parent(::openat(level.get(), "..", O_RDONLY | O_DIRECTORY));
+        ASSERT_TRUE(parent.valid());
+        ASSERT_EQ(::unlinkat(parent.get(), "d", AT_REMOVEDIR), 0);
+        level = std::move(parent);
+    }
+}
+
 TEST_F(ReliabilityTree, HundredThousandFilesInOneDirectory) {
     constexpr int kFiles = 100000;
     MakeDir("wide");
@@ -206,11 +254,11 @@ TEST_F(ReliabilityTree, NamesWithLineBreakTabInvalidUtf8AndFullLength) {
     for (const std::string& path : expected) ::unlink(path.c_str());
 }
 
-// Entries swapped out after their directory was listed, from the callback of
-// the first subdirectory entered: its file becomes a FIFO, one sibling
-// becomes a plain file and the other a link to a directory outside the tree.
-// Nothing outside the tree may be listed, nothing may block, and each
-// swapped entry counts as what it is then.
+// Entries swapped out after their directory was listed, right before the
+// first subdirectory is read (one helper thread reads in walk order): its file
+// becomes a FIFO, one sibling becomes a plain file and the other a link to a
+// directory outside the tree. Nothing outside the tree may be listed, nothing
+// may block, and each swapped entry counts as what it is then.
 TEST_F(ReliabilityTree, EntriesReplacedDuringTheWalk) {
     MakeDir("outside");
     MakeFile("outside/secret.txt", 7);
@@ -232,8 +280,9 @@ TEST_F(ReliabilityTree, EntriesReplacedDuringTheWalk) {
 
     const int code = WithinSeconds(20, [&] {
         Walk walk;
-        walk.onEnter = [&] {
-            if (walk.entered != 2) return;
+        walk.readAhead.threads = 1;
+        walk.readAhead.beforeRead = [&](const std::string& name) {
+            if (order[0] != Path("tree/") + name) return;
             ::unlink((order[0] + "/f.txt").c_str());
             ::mkfifo((order[0] + "/f.txt").c_str(), 0644);
             for (const std::string& sibling : {order[1], order[2]}) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "directory_edit.h"
 #include "message_box_catcher.h"
 #include "replace_counter.h"
+#include "read_gate.h"
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
@@ -265,6 +267,55 @@ TEST_F(SearchControl, ClosingDuringASearchWaitsForTheSearch) {
         EXPECT_EQ(Lines().size(), 7);
         EXPECT_EQ(form_->Pan_ZahlSize->text(), "6 Dateien 600 B");
     }
+}
+
+// A directory whose read never returns (a hung mount) must not freeze the
+// window: while the walk waits for it the elapsed time moves and the window
+// answers; closing and Stop end the search with what was found, and the
+// helper stuck in that read adds nothing when it returns and lets go of all.
+TEST_F(SearchControl, ClosingAndStopWhileAReadHangsEndTheSearchAndCloseTheWindow) {
+    test_support::ReadGate gate;
+    auto token = std::make_shared<int>(0);  // lives as long as the read function
+    const std::weak_ptr<int> heldByHelper = token;
+    ReadAhead readAhead;
+    readAhead.beforeRead = [&gate, token = std::move(token)](const std::string& name) {
+        gate.Pass(name, {"d1", "d2", "d3", "d4", "d5", "d6"});
+    };
+    form_->SetReadAhead(std::move(readAhead));
+    Enter(Flat(), QStringLiteral("*.txt"));
+
+    QString timeWhenHeld;
+    QElapsedTimer heldFor;
+    bool timeMoved = false;
+    const DuringTheWalk closeAndStop([&] {
+        if (!gate.SomeoneWaits()) return false;
+        if (!heldFor.isValid()) {
+            heldFor.start();
+            timeWhenHeld = form_->Pan_Zeit->text();
+            return false;
+        }
+        if (heldFor.elapsed() < 300) return false;
+        timeMoved = form_->Pan_Zeit->text() != timeWhenHeld;
+        form_->close();
+        Click(form_->Btn_Stop);
+        return true;
+    });
+    form_->hide();
+    QTimer::singleShot(0, form_.get(), [this] { Click(form_->Btn_Start); });
+    form_->ShowModal();
+
+    EXPECT_TRUE(timeMoved);
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_EQ(Lines(), QStringList({" "}));
+    EXPECT_EQ(form_->Pan_ZahlSize->text(), "0 Dateien 0 B");
+
+    form_->SetReadAhead({});
+    gate.Open();
+    for (int wait = 0; wait < 1000 && !heldByHelper.expired(); ++wait) {
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(heldByHelper.expired());
+    EXPECT_EQ(Lines(), QStringList({" "}));
 }
 
 // A settings file that could not be stored refused the search (the error

@@ -2,31 +2,31 @@
 // the order of a directory listing matters, the expectations are taken from
 // the listing itself (or from an unstopped walk), never assumed.
 
-#include "datei_laenge.h"
-#include "platform/unique_fd.h"
-#include "u_global.h"
-#include "walker.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "datei_laenge.h"
+#include "platform/unique_fd.h"
+#include "u_global.h"
+#include "walker.h"
 
 namespace {
 
@@ -58,11 +58,17 @@ class RecordingLines : public ResultLines {
 struct Walk {
     void Run(const std::string& dir, const QString& mask, bool withSubdirs = true,
              bool clearFirst = false) {
-        WalkTargets targets{lines, fileCount, byteTotal, stop, [this] {
+        WalkTargets targets{lines,
+                            fileCount,
+                            byteTotal,
+                            stop,
+                            [this] {
                                 ++entered;
                                 linesWhenEntered.push_back(lines.lines.size());
                                 if (onEnter) onEnter();
-                            }};
+                            },
+                            whileWaiting,
+                            readAhead};
         WalkDirectoryTree(
             {QFile::decodeName(QByteArray::fromStdString(dir)), mask, withSubdirs, clearFirst},
             targets);
@@ -75,6 +81,8 @@ struct Walk {
     int entered = 0;
     std::vector<std::size_t> linesWhenEntered;
     std::function<void()> onEnter;
+    std::function<void()> whileWaiting;
+    ReadAhead readAhead;
 };
 
 struct Listing {
@@ -406,32 +414,32 @@ TEST_F(WalkerTest, PathsLongerThanPathMaxAreWalked) {
     }
 }
 
-// A directory that vanishes before it is entered, and a file that vanishes
-// before its size is looked up: the walk goes on, the file counts 0 bytes.
-TEST_F(WalkerTest, VanishingEntriesAreSkippedOrCountedEmpty) {
+// Directories that vanish after their parent was listed, before they are
+// read: the walk goes on without them. One helper thread reads in walk order,
+// so the second subdirectory's read is the moment between.
+TEST_F(WalkerTest, VanishingDirectoriesAreSkipped) {
     for (const char* dir : {"p", "q", "r"}) {
         MakeDir(dir);
         MakeFile(std::string(dir) + "/f.txt", 4);
     }
-    MakeFile("gone.txt", 6);
+    MakeFile("kept.txt", 6);
+    const Listing top = ListingOf(root);
+    ASSERT_EQ(top.dirs.size(), 3U);
 
     Walk walk;
-    walk.lines.onAppend = [](const std::string& line) {
-        if (line.ends_with("/gone.txt")) ::unlink(line.c_str());
-    };
-    // Entering the second subdirectory, remove it and the third.
-    walk.onEnter = [&] {
-        if (walk.entered != 3) return;
-        const std::string first = walk.lines.lines.back();
-        for (const char* dir : {"p", "q", "r"}) {
-            if (!first.starts_with(Path(dir) + "/")) std::filesystem::remove_all(Path(dir));
+    walk.readAhead.threads = 1;
+    walk.readAhead.beforeRead = [&](const std::string& name) {
+        if (name != top.dirs[1]) return;
+        for (const std::string& dir : {top.dirs[1], top.dirs[2]}) {
+            std::filesystem::remove_all(Path(dir));
         }
     };
     walk.Run(root, QStringLiteral("*.txt"));
 
-    EXPECT_EQ(walk.lines.lines.size(), 2U);
+    EXPECT_EQ(walk.lines.lines,
+              (std::vector<std::string>{Path("kept.txt"), Path(top.dirs[0] + "/f.txt")}));
     EXPECT_EQ(walk.entered, 4);
-    EXPECT_EQ(walk.byteTotal, 4);  // gone.txt listed, counted, 0 bytes
+    EXPECT_EQ(walk.byteTotal, 10);
     EXPECT_EQ(walk.fileCount, 2);
 }
 
@@ -503,6 +511,10 @@ TEST_F(WalkerTest, CallbackErrorEndsUpdateModeAndClosesEveryDirectory) {
     EXPECT_THROW(walk.Run(root, QStringLiteral("*")), std::runtime_error);
     EXPECT_EQ(walk.lines.ends, 1);
     EXPECT_FALSE(walk.lines.inUpdate);
+    // A helper thread may still be closing what its last read opened.
+    for (int wait = 0; wait < 500 && OpenDescriptorCount() != before; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(OpenDescriptorCount(), before);
 }
 

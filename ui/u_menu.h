@@ -13,7 +13,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <utility>
 
+#include "listing_prefetch.h"
 #include "tform.h"
 
 class QAction;
@@ -53,6 +55,8 @@ class TF_Menu : public TForm {
     void SucheStarten();
     // True from the start of a search until it has returned.
     bool SucheLaeuft() const { return sucheLaeuft_; }
+    // How the walk reads ahead; tests hold a directory's read through it.
+    void SetReadAhead(ReadAhead readAhead) { readAhead_ = std::move(readAhead); }
 
     // Handlers, each bound to its control's event.
     void Btn_StartClick();
@@ -118,6 +122,7 @@ class TF_Menu : public TForm {
     // A failed store of directory and mask was reported; not again until
     // one succeeds.
     bool verzFehlerGemeldet_ = false;
+    ReadAhead readAhead_;
 };
 
 // The main window while the splash window runs it; empty otherwise.

@@ -114,8 +114,15 @@ void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask, Resul
                                   bool withSubdirs, bool clearFirst, std::int64_t& fileCount,
                                   std::uint64_t& byteTotal) {
     const WalkRequest request{dir, mask, withSubdirs, clearFirst};
-    WalkTargets targets{resultLines, fileCount, byteTotal, Abbruch,
-                        [this] { OnDirectoryEntered(); }};
+    // While a listing is still being read, the window stays alive the same
+    // way as when a directory is entered.
+    WalkTargets targets{resultLines,
+                        fileCount,
+                        byteTotal,
+                        Abbruch,
+                        [this] { OnDirectoryEntered(); },
+                        [this] { OnDirectoryEntered(); },
+                        readAhead_};
     WalkDirectoryTree(request, targets);
 }
 

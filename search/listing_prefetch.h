@@ -1,0 +1,116 @@
+#pragma once
+
+// Reads directory listings ahead of the walk on helper threads, so that the
+// walk, which keeps its order, its stop tests and its callbacks on the calling
+// thread, waits for the file system as little as possible and never inside a
+// system call.
+//
+// Components and what they own:
+// - DirNode: one directory of the tree, made when its parent's listing has
+//   been read. A node owns its children; the start node is owned by the
+//   shared state.
+// - The shared state (ListingPrefetch::Shared): the tree, the queue of nodes
+//   to read (in the order the walk will enter them, depth-first preorder), the
+//   counts that bound reading ahead, and the directory handles kept open for
+//   the children still to be opened. Owned jointly by the walk and by every
+//   helper thread (shared_ptr), so a helper stuck in a system call after the
+//   walk has ended keeps only this alive, nothing of the caller's.
+// - Helper threads: detached; each takes the earliest node to read, reads it
+//   without holding the lock, publishes the listing and takes the next. They
+//   end when the walk has ended and their read in flight has returned.
+// - ListingPrefetch: the walk's side. Its destructor cancels: no further read
+//   starts, every kept handle is released, reads in flight are dropped when
+//   they return.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mask_match.h"
+#include "platform/unique_fd.h"
+
+// How far, and with how many threads, listings are read ahead of the walk.
+struct ReadAhead {
+    // Threads waiting for the file system, not computing: more than the
+    // processors, so that many reads are in flight on a slow disk or mount.
+    int threads = 12;
+    // Listings read but not yet walked, at most; the listing the walk waits
+    // for is read even beyond these bounds.
+    std::size_t listings = 4096;
+    std::size_t bytes = std::size_t{64} << 20;
+    // Directory handles kept open so that subdirectories can be opened
+    // relative to them; deeper ones are closed and opened again by name from
+    // the nearest open ancestor. Helpers hold up to two more each while
+    // reading.
+    std::size_t handles = 256;
+    // Runs on a helper thread right before it opens a directory, with the name
+    // it opens it by (the start directory's path for the start). For tests: it
+    // may block to hold that directory's read, or change the tree.
+    std::function<void(const std::string& name)> beforeRead;
+};
+
+// What the walk needs of one directory.
+struct DirListing {
+    bool opened = false;  // false: the directory could not be opened
+    // The matching entries that are not directories, in listing order, each
+    // name followed by a NUL byte; and the size of each, by DateiLaengeAt.
+    std::string files;
+    std::vector<std::int64_t> sizes;
+};
+
+struct DirNode {
+    // Fixed when the node is made.
+    DirNode* parent = nullptr;
+    std::string name;       // within the parent; the start directory: its path
+    std::size_t depth = 0;  // levels below the start directory
+    std::size_t index = 0;  // position among the parent's subdirectories
+
+    // Guarded by the shared state's lock until the walk has taken the
+    // listing. From then on `listing` and `children` are the walk's: helpers
+    // only read `children.size()`, under the lock.
+    enum class State { Queued, Reading, Read, Taken } state = State::Queued;
+    DirListing listing;
+    std::size_t listingBytes = 0;
+    std::vector<std::unique_ptr<DirNode>> children;  // in listing order
+    std::size_t childrenRead = 0;
+    std::shared_ptr<const UniqueFd> handle;  // kept while children are to be opened
+    bool identified = false;                 // device and inode known
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+class ListingPrefetch {
+  public:
+    // `startPath` ends in "/". Starts the helper threads, the first of which
+    // reads the start directory.
+    ListingPrefetch(const std::string& startPath, const MaskMatcher& matcher, bool withSubdirs,
+                    ReadAhead readAhead);
+    ~ListingPrefetch();
+    ListingPrefetch(const ListingPrefetch&) = delete;
+    ListingPrefetch& operator=(const ListingPrefetch&) = delete;
+
+    DirNode& Start();
+
+    // The listing of `node`, once read. Until then `whileWaiting` runs about
+    // every 10 ms; when `stop` is set after it ran, gives nullptr without
+    // waiting any longer; after Cancel, nullptr at once. The listing and `node.children` stay valid until
+    // Walked(node) or the end of the prefetch.
+    const DirListing* Take(DirNode& node, const std::function<void()>& whileWaiting,
+                           const bool& stop);
+
+    // The walk is done with `node` and everything below it: frees its
+    // children. Does nothing after Cancel.
+    void Walked(DirNode& node);
+
+    // No further read starts; kept handles are released. Idempotent.
+    void Cancel();
+
+  private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+};
