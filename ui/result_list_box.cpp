@@ -1,15 +1,16 @@
 #include "result_list_box.h"
 
-#include "result_list_model.h"
-
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
+
+#include "result_list_model.h"
 
 // Gives every row at least the scroll width, so the view scrolls over that
 // width horizontally whatever the lines hold. With uniform item sizes only the
 // first row is measured.
 class ScrollWidthDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     int width = 0;
@@ -85,3 +86,23 @@ void ResultListBox::BeginUpdate() { model_->BeginUpdate(); }
 void ResultListBox::EndUpdate() { model_->EndUpdate(); }
 
 ResultLines& ResultListBox::Lines() { return *model_; }
+
+void ResultListBox::mousePressEvent(QMouseEvent* event) {
+    // A click in the empty area below the last line keeps the selected line,
+    // as in a list box; the view would drop it.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+}
+
+void ResultListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListView::mouseDoubleClickEvent(event);
+    // A list box reports a double click anywhere in it; the view reports
+    // only those on a line (as doubleClicked).
+    if (event->button() == Qt::LeftButton && !indexAt(event->position().toPoint()).isValid()) {
+        Q_EMIT DblClick();
+    }
+}

@@ -16,7 +16,7 @@ class ScrollWidthDelegate;
 
 class ResultListBox : public QListView {
     Q_OBJECT
-public:
+  public:
     explicit ResultListBox(QWidget* parent = nullptr);
     ~ResultListBox() override;
 
@@ -25,7 +25,7 @@ public:
     // Removes every line, held-back ones included; no line is selected afterwards.
     void Clear();
     int Count() const;
-    QString Line(int index) const;          // throws std::out_of_range
+    QString Line(int index) const;           // throws std::out_of_range
     QByteArray NativePath(int index) const;  // the line's path bytes; throws
 
     // The selected line, -1 for none.
@@ -48,11 +48,16 @@ public:
     ResultLines& Lines();
     ResultListModel& Model() const { return *model_; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void SelectionChange();
+    // A double click on a line, or in the empty area below the last line.
     void DblClick();
 
-private:
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
     ResultListModel* model_;
     ScrollWidthDelegate* delegate_;
 };
