@@ -2,21 +2,19 @@
 // runs the main window. Without a settings file only its message is shown.
 
 #include "kelmora_application.h"
-#include "program_logo.h"
+#include "program_setup.h"
+#include "toolkit.h"
 #include "u_global.h"
 #include "u_start.h"
 
 int main(int argc, char** argv) {
     KelmoraApplication app(argc, argv);
-    KelmoraApplication::setApplicationDisplayName(QStringLiteral("Kelmora"));
-    KelmoraApplication::setWindowIcon(ProgrammIcon());
-    // The program ends when the splash window closes, not when the main
-    // window (the last one shown) does.
-    KelmoraApplication::setQuitOnLastWindowClosed(false);
+    ProgrammEinrichten();
 
     IniLesen();
     if (IniMissing) return 0;
     if (IniFehler) return kIniFehlerExitCode;
+    toolkit::SetQtLanguage(Sprache);
 
     const auto start = CreateForm<TF_Start>();
     F_Start = start.get();
