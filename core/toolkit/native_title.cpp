@@ -28,9 +28,11 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 
 void KeepEmptyTitleEmpty(QWidget& window) {
     if (!window.windowTitle().isEmpty() || window.internalWinId() == 0) return;
+    // The offscreen platform may offer the interface too, without a server.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) return;
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) return;
     // Interned once per run: the atoms of a connection never change.
     static const xcb_atom_t netWmName = Atom(connection, "_NET_WM_NAME");
     static const xcb_atom_t utf8String = Atom(connection, "UTF8_STRING");
