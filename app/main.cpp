@@ -7,8 +7,9 @@
 
 #include "command_line.h"
 #include "kelmora_application.h"
-#include "program_logo.h"
+#include "program_setup.h"
 #include "signal_ende.h"
+#include "toolkit.h"
 #include "u_global.h"
 #include "u_start.h"
 
@@ -21,17 +22,14 @@ int main(int argc, char** argv) {
     }
 
     KelmoraApplication app(argc, argv);
-    KelmoraApplication::setApplicationDisplayName(QStringLiteral("Kelmora"));
-    KelmoraApplication::setWindowIcon(ProgrammIcon());
-    // The program ends when the splash window closes, not when the main
-    // window (the last one shown) does.
-    KelmoraApplication::setQuitOnLastWindowClosed(false);
+    ProgrammEinrichten();
 
     const SignalEnde signalEnde;
     IniLesen();
     if (IniMissing) return signalEnde.ExitCode(0);
     if (IniFehler) return signalEnde.ExitCode(kIniFehlerExitCode);
     ApplyCommandLine(commandLine);
+    toolkit::SetQtLanguage(Sprache);
 
     const auto start = CreateForm<TF_Start>();
     F_Start = start.get();

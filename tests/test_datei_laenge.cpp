@@ -166,4 +166,21 @@ TEST(TimesFromStatxTest, BirthTimeOnlyWhenReported) {
     EXPECT_EQ(*times.created, Utc(1'500'000'000'000));
 }
 
+// Some file systems answer statx with STATX_BTIME set and a birth time of
+// 0 s 0 ns for every file; that is no birth time, not 1 January 1970. Any
+// other value, one nanosecond or one second off, is a real time.
+TEST(TimesFromStatxTest, BirthTimeOfExactlyZeroIsNone) {
+    struct statx status {};
+    status.stx_mask = STATX_BTIME | STATX_MTIME | STATX_ATIME;
+    status.stx_btime = {0, 0, 0};
+    EXPECT_FALSE(TimesFromStatx(status).created);
+
+    for (const statx_timestamp stamp : {statx_timestamp{0, 1, 0}, statx_timestamp{-1, 0, 0}}) {
+        status.stx_btime = stamp;
+        const Times times = TimesFromStatx(status);
+        ASSERT_TRUE(times.created) << stamp.tv_sec << " s " << stamp.tv_nsec << " ns";
+        EXPECT_EQ(*times.created, Utc(stamp.tv_sec * 1000));
+    }
+}
+
 }  // namespace

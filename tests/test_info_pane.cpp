@@ -8,13 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -26,6 +29,7 @@
 #include "info_pane.h"
 #include "pe_builder.h"
 #include "platform/file_info.h"
+#include "result_list_box.h"
 #include "rich_memo.h"
 #include "text_preview.h"
 #include "u_menu.h"
@@ -271,6 +275,45 @@ TEST_F(InfoPaneFixture, HeadingBoldTenPointCentredBodyRegularNinePointLeft) {
     EXPECT_TRUE(QFontInfo(edit_.font()).fixedPitch());
 }
 
+// Where the heading is drawn in the pane, as the horizontal middle of its
+// dark pixels; -1 when nothing is drawn in its line.
+double HeadingMiddle(const QTextEdit& pane) {
+    const QTextBlock heading = pane.document()->begin();
+    const QRectF line = heading.layout()->lineAt(0).rect().translated(heading.layout()->position());
+    const QImage picture = pane.viewport()->grab().toImage();
+    int first = picture.width();
+    int last = -1;
+    for (int y = qMax(0, int(line.top())); y < qMin(picture.height(), int(line.bottom())); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) >= 128) continue;
+            first = qMin(first, x);
+            last = qMax(last, x);
+        }
+    }
+    return last < 0 ? -1 : (first + last) / 2.0;
+}
+
+// Without word wrap the pane laid its text out at width 0 until it was next
+// resized, so the centred heading was drawn at the left edge after the first
+// selection in a freshly opened window.
+TEST_F(InfoPaneFixture, HeadingIsDrawnCentredFromTheFirstUpdateOn) {
+    auto form = CreateForm<TF_Menu>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->LB_Ergebnisse->Add(QFile::decodeName(Create("centred.txt", "x\n")));
+    form->LB_Ergebnisse->Add(QStringLiteral(" "));
+    form->LB_Ergebnisse->SetItemIndex(0);
+    QApplication::processEvents();
+    ASSERT_EQ(form->Mem_Vorschau->document()->begin().text(), "centred.txt");
+
+    for (const int windowWidth : {950, 1200}) {
+        form->SetWidth(windowWidth);
+        QApplication::processEvents();
+        const QTextEdit& pane = *form->Mem_Vorschau;
+        EXPECT_NEAR(HeadingMiddle(pane), pane.viewport()->width() / 2.0, 4) << windowWidth;
+    }
+}
+
 TEST_F(InfoPaneFixture, TextFileThatCannotBeOpenedKeepsTheLinesBeforeIt) {
     const QByteArray line = PathOf("gone.txt");
     try {
@@ -294,6 +337,34 @@ TEST_F(InfoPaneFixture, ModifiedAtLocalMidnightShowsTheDateAlone) {
     SetModified(line, QDateTime(QDate(2021, 7, 1), QTime(0, 0), Qt::LocalTime));
     EXPECT_EQ(Show(line).value(6), kModified + "1 Jul 2021");
     EXPECT_EQ(FileTimeText(QDateTime(QDate(2021, 6, 30), QTime(22, 0), Qt::UTC)), "1 Jul 2021");
+}
+
+// A file system that keeps no birth time may still report one, as 0 s 0 ns
+// with STATX_BTIME set; the pane showed "1 Jan 1970" for every such file
+// instead of the label alone.
+TEST_F(InfoPaneFixture, ZeroBirthTimeFromTheFileSystemLeavesTheLabelAlone) {
+    using file_info::StatxCall;
+    static StatxCall real = nullptr;
+    static statx_timestamp birth{};
+    const StatxCall answer = [](int dirfd, const char* path, int flags, unsigned int mask,
+                                struct statx* result) {
+        const int status = real(dirfd, path, flags, mask, result);
+        result->stx_mask |= STATX_BTIME;
+        result->stx_btime = birth;
+        return status;
+    };
+    real = file_info::SetStatxCall(answer);
+    const QByteArray line = Create("born.dat", "x");
+
+    birth = {0, 0, 0};
+    const QStringList lines = Show(line);
+    EXPECT_EQ(lines.value(5), kCreated);
+    EXPECT_EQ(lines.value(6), kModified + "15 Mar 2021 10:20:30");
+    // Noon UTC on 15 March 2021 is 13:00 in Central European time.
+    birth = {1615809600, 0, 0};
+    EXPECT_EQ(Show(line).value(5), kCreated + "15 Mar 2021 13:00:00");
+
+    file_info::SetStatxCall(real);
 }
 
 // A preview must never hang on a FIFO or load a whole huge file.

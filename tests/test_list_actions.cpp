@@ -4,7 +4,10 @@
 // file manager answers; Datei-Info hides and shows the pane; Sortieren sorts
 // the results of several searches and keeps a running search's lines sorted.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QDBusConnection>
@@ -19,10 +22,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <memory>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "directory_edit.h"
 #include "file_manager.h"
@@ -104,9 +103,7 @@ class ListActions : public testing::Test {
         // Read once, when the program first asks for the session bus.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().toUtf8());
     }
-    static void TearDownTestSuite() {
-        bus.reset();
-    }
+    static void TearDownTestSuite() { bus.reset(); }
 
     void SetUp() override {
         ASSERT_FALSE(bus->Address().isEmpty()) << "dbus-daemon did not start";
@@ -215,6 +212,36 @@ TEST_F(ListActions, WithoutFileManagerTheFolderIsOpened) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !openedFolders_.isEmpty(); }, 10000));
     ASSERT_EQ(openedFolders_.size(), 1);
     EXPECT_EQ(openedFolders_.at(0).toEncoded(), "file://" + dir + "/sub%20dir/");
+}
+
+// A list box reports a double click anywhere in it, the empty area below the
+// last line included, and the handler acts on the selected line. The view
+// dropped the selection at the first click there and reported only double
+// clicks on a line, so this one did nothing.
+TEST_F(ListActions, DoubleClickBelowTheLastLineActsOnTheSelectedLine) {
+    const QByteArray dir = QFile::encodeName(cwd_.Path());
+    AppendNative(dir + "/below/" + kOddName);
+    List().Add(QStringLiteral(" "));
+    const QPoint below(20, List().visualRect(List().model()->index(1, 0)).bottom() + 20);
+    ASSERT_FALSE(List().indexAt(below).isValid());
+    const auto doubleClickBelow = [this, below] {
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, below);
+        QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, below);
+    };
+
+    List().SetItemIndex(0);
+    doubleClickBelow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !openedFolders_.isEmpty(); }, 10000));
+    EXPECT_EQ(openedFolders_.at(0).toEncoded(), "file://" + dir + "/below/");
+    EXPECT_EQ(List().ItemIndex(), 0);
+
+    // The line of blanks selected, or no line: nothing is opened.
+    List().SetItemIndex(1);
+    doubleClickBelow();
+    List().SetItemIndex(-1);
+    doubleClickBelow();
+    QTest::qWait(300);
+    EXPECT_EQ(openedFolders_.size(), 1);
 }
 
 TEST_F(ListActions, DoubleClickInAListOfOneLineDoesNothing) {

@@ -36,7 +36,7 @@ using test_support::TemporaryWorkingDirectory;
 class MainWindow : public testing::Test {
   protected:
     void SetUp() override {
-        toolkit::SetScreenSizeOverride(QSize(1366, 1081));
+        toolkit::SetScreenSizeOverride(QSize(1920, 1081));
         IniLesen();
         ASSERT_FALSE(IniMissing);
     }
@@ -155,6 +155,26 @@ TEST_F(MainWindow, ActivationRestoresSizePlaceAndCheckMarks) {
     EXPECT_FALSE(form->Men_Sort->isChecked());
 }
 
+// Left 950 put most of the window off a screen narrower than 950 plus its
+// width (546 of its 950 pixels on a 1366-pixel laptop screen), and every
+// activation put it back there. Where it does not fit, its frame ends at the
+// screen's right edge, or starts at its left edge on a screen narrower than it.
+TEST_F(MainWindow, ActivationKeepsTheWholeWindowOnTheScreen) {
+    struct Case {
+        QSize screen;
+        int left;  // -1: the frame ends at the screen's right edge
+    };
+    for (const Case c : {Case{{1920, 1080}, 950}, Case{{1366, 768}, -1}, Case{{800, 600}, 0}}) {
+        toolkit::SetScreenSizeOverride(c.screen);
+        ScreenHeight = c.screen.height();
+        auto form = ShownWindow();
+        const int expected = c.left >= 0 ? c.left : c.screen.width() - form->FrameWidth();
+        EXPECT_EQ(form->Left(), expected) << c.screen.width();
+        EXPECT_EQ(form->Top(), toolkit::RoundHalfEven((c.screen.height() - 500) * 0.5));
+        EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(950, 500));
+    }
+}
+
 TEST_F(MainWindow, LanguageMarksFollowTheCode) {
     struct Case {
         const char* sprache;
@@ -259,7 +279,8 @@ TEST_F(MainWindow, FixedWidthCaptionsFitInBothLanguages) {
         // with the style's margins is what has to fit.
         for (QPushButton* button : {form->Btn_Start, form->Btn_Stop, form->Btn_ListeDel}) {
             SCOPED_TRACE(button->objectName().toStdString());
-            const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+            const int margin =
+                button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
             EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 2 * margin,
                       button->width());
         }

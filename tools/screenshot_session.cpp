@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "program_logo.h"
+#include "toolkit.h"
 #include "u_global.h"
 
 // The platform is chosen when the application object is made, so the
@@ -19,7 +20,7 @@ int& ScreenshotSession::OffscreenUnlessSet(int& argc) {
 
 ScreenshotSession::ScreenshotSession(int& argc, char** argv)
     : application_(OffscreenUnlessSet(argc), argv) {
-    KelmoraApplication::setApplicationDisplayName(QStringLiteral("Kelmora"));
+    toolkit::SetApplicationTitle(QStringLiteral("Kelmora"));
     KelmoraApplication::setWindowIcon(ProgrammIcon());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDrag>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 #include "result_list_model.h"
@@ -98,4 +99,24 @@ void ResultListBox::startDrag(Qt::DropActions supportedActions) {
     drag->setMimeData(result_mime::DragData(line).release());
     // Never a move: the file would vanish from under the list.
     drag->exec(supportedActions & (Qt::CopyAction | Qt::LinkAction), Qt::CopyAction);
+}
+
+void ResultListBox::mousePressEvent(QMouseEvent* event) {
+    // A click in the empty area below the last line keeps the selected line,
+    // as in a list box; the view would drop it.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+}
+
+void ResultListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListView::mouseDoubleClickEvent(event);
+    // A list box reports a double click anywhere in it; the view reports
+    // only those on a line (as doubleClicked).
+    if (event->button() == Qt::LeftButton && !indexAt(event->position().toPoint()).isValid()) {
+        Q_EMIT DblClick();
+    }
 }

@@ -50,12 +50,15 @@ class ResultListBox : public QListView {
 
   Q_SIGNALS:
     void SelectionChange();
+    // A double click on a line, or in the empty area below the last line.
     void DblClick();
 
   protected:
     // Drags the selected line out as its file (see result_mime.h); a line
     // that names no file starts no drag.
     void startDrag(Qt::DropActions supportedActions) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     ResultListModel* model_;

@@ -136,4 +136,15 @@ void RichMemo::SetParaAlignment(int start, int length, Qt::Alignment alignment) 
     QTextBlockFormat format;
     format.setAlignment(alignment);
     cursor.mergeBlockFormat(format);
+    if ((alignment & Qt::AlignHorizontal_Mask) != Qt::AlignLeft) LayOutAtVisibleWidth();
+}
+
+// Without word wrap QTextEdit lays the text out at width 0 unless the pane
+// held an aligned paragraph when it was last resized, so a centred line would
+// stand at the left edge until the next resize. An aligned paragraph gets the
+// visible width at once; later resizes keep it, as the pane now holds one.
+void RichMemo::LayOutAtVisibleWidth() {
+    QTextDocument* document = edit_->document();
+    const qreal width = edit_->viewport()->width();
+    if (document->pageSize().width() != width) document->setPageSize(QSizeF(width, -1));
 }

@@ -49,6 +49,7 @@ class RichMemo {
 
   private:
     int EndPosition() const;
+    void LayOutAtVisibleWidth();
 
     QTextEdit* edit_;
     // What text appended at the end takes on.

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "accessibility.h"
 #include "caption_fit.h"
@@ -65,10 +66,21 @@ void BindCodeChecked(QAction* item, TF_Menu* form, void (TF_Menu::*handler)()) {
     });
 }
 
+// The window's place is left 950 wherever the whole frame fits there; on a
+// narrower screen the frame ends at the right edge of the usable area, and a
+// screen narrower than the frame shows its left part.
+int LeftOnScreen(int frameWidth, const QRect& available) {
+    constexpr int kLeft = 950;
+    const int rightEdge = available.x() + available.width();
+    if (kLeft + frameWidth <= rightEdge) return kLeft;
+    return std::max(available.x(), rightEdge - frameWidth);
+}
+
 }  // namespace
 
 TF_Menu::TF_Menu(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("F_Menu"));
+    MakeNormalWindow();
     SetCaption(QStringLiteral("Kelmora"));
     setWindowIcon(ProgrammIcon());
     BuildControls();
@@ -221,10 +233,12 @@ void TF_Menu::FormCreate() {
 }
 
 void TF_Menu::FormActivate() {
-    // Every activation puts the window back to its one size and place.
+    // Every activation puts the window back to its one size and place; a
+    // maximised window is first given back its frame.
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     SetHeight(500);
     SetWidth(950);
-    SetLeft(950);
+    SetLeft(LeftOnScreen(FrameWidth(), toolkit::AvailableGeometry()));
     SetTop(toolkit::RoundHalfEven((ScreenHeight - Height()) * 0.5));
 
     Men_DateiInfo->setChecked(true);

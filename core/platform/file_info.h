@@ -42,8 +42,9 @@ std::optional<Entry> LookUpAt(int dirfd, const char* name);
 std::int64_t CountedSize(const Entry& entry);
 
 struct Times {
-    // Birth time; empty when the file system or kernel does not report one.
-    // Never replaced by another time.
+    // Birth time; empty when the file system or kernel does not report one,
+    // or reports exactly 0 s 0 ns, which is how file systems that keep none
+    // answer on some kernels. Never replaced by another time.
     std::optional<QDateTime> created;
     QDateTime modified;
     QDateTime accessed;
@@ -52,5 +53,12 @@ struct Times {
 // All times in UTC. std::nullopt when the entry cannot be looked up.
 std::optional<Times> ReadTimes(const QByteArray& path);
 Times TimesFromStatx(const struct statx& status);
+
+// The statx call ReadTimes makes; tests put in one that answers what a file
+// system of their choosing would. Returns the call it replaces; nullptr
+// restores the system's.
+using StatxCall = int (*)(int dirfd, const char* path, int flags, unsigned int mask,
+                          struct statx* result);
+StatxCall SetStatxCall(StatxCall call);
 
 }  // namespace file_info

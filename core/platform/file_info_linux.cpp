@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/file_info.h"
 
@@ -18,6 +19,8 @@ std::string_view LastComponent(std::string_view path) {
 // A path with a NUL byte inside would be cut short by the system call and
 // name a different entry.
 bool UsablePath(const QByteArray& path) { return !path.isEmpty() && !path.contains('\0'); }
+
+StatxCall statxCall = &::statx;
 
 QDateTime FromTimestamp(const struct statx_timestamp& stamp) {
     return QDateTime::fromMSecsSinceEpoch(stamp.tv_sec * 1000 + stamp.tv_nsec / 1000000, Qt::UTC);
@@ -63,7 +66,10 @@ std::int64_t CountedSize(const Entry& entry) {
 
 Times TimesFromStatx(const struct statx& status) {
     Times times;
-    if ((status.stx_mask & STATX_BTIME) != 0) times.created = FromTimestamp(status.stx_btime);
+    const bool unset = status.stx_btime.tv_sec == 0 && status.stx_btime.tv_nsec == 0;
+    if ((status.stx_mask & STATX_BTIME) != 0 && !unset) {
+        times.created = FromTimestamp(status.stx_btime);
+    }
     times.modified = FromTimestamp(status.stx_mtime);
     times.accessed = FromTimestamp(status.stx_atime);
     return times;
@@ -72,8 +78,8 @@ Times TimesFromStatx(const struct statx& status) {
 std::optional<Times> ReadTimes(const QByteArray& path) {
     if (!UsablePath(path)) return std::nullopt;
     struct statx extended {};
-    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW,
-                STATX_BTIME | STATX_MTIME | STATX_ATIME, &extended) == 0) {
+    if (statxCall(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW,
+                  STATX_BTIME | STATX_MTIME | STATX_ATIME, &extended) == 0) {
         return TimesFromStatx(extended);
     }
     if (errno != ENOSYS) return std::nullopt;
@@ -86,6 +92,10 @@ std::optional<Times> ReadTimes(const QByteArray& path) {
     times.modified = FromTimespec(status.st_mtim);
     times.accessed = FromTimespec(status.st_atim);
     return times;
+}
+
+StatxCall SetStatxCall(StatxCall call) {
+    return std::exchange(statxCall, call != nullptr ? call : &::statx);
 }
 
 }  // namespace file_info

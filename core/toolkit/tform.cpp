@@ -21,6 +21,7 @@ int TForm::Left() const { return x(); }
 int TForm::Top() const { return y(); }
 int TForm::Width() const { return width(); }
 int TForm::Height() const { return height() - menuBarHeight_; }
+int TForm::FrameWidth() const { return frameGeometry().width(); }
 
 void TForm::SetLeft(int left) { move(left, y()); }
 void TForm::SetTop(int top) { move(x(), top); }
@@ -42,6 +43,7 @@ QString TForm::Caption() const {
 }
 void TForm::SetCaption(const QString& caption) {
     setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+    toolkit::internal::KeepEmptyTitleEmpty(*this);
 }
 
 QWidget* TForm::Client() const { return client_; }
@@ -54,6 +56,12 @@ QMenuBar* TForm::MainMenu() {
         SyncMenuBarHeight();
     }
     return menuBar_;
+}
+
+void TForm::MakeNormalWindow() {
+    // A window, not a dialog: the desktop then offers minimise and maximise too.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
 }
 
 void TForm::MakeToolWindow(bool closeButton) {
@@ -78,6 +86,10 @@ bool TForm::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::WindowActivate:
             toolkit::RunGuarded([this] { FormActivate(); });
+            break;
+        case QEvent::WinIdChange:
+            // The native window was made with Qt's stand-in for an empty title.
+            toolkit::internal::KeepEmptyTitleEmpty(*this);
             break;
         case QEvent::LayoutRequest:
             // The menu bar's height follows its font and style too.

@@ -33,6 +33,9 @@ class TForm : public QDialog {
     int Top() const;
     int Width() const;
     int Height() const;
+    // The width of the window with its frame, as the desktop reports it; the
+    // client width where there is no frame (offscreen, or before showing).
+    int FrameWidth() const;
     void SetLeft(int left);
     void SetTop(int top);
     void SetWidth(int width);
@@ -47,6 +50,11 @@ class TForm : public QDialog {
     // the window, never moved to a desktop-wide menu). Creating it keeps the
     // client size and makes the window taller.
     QMenuBar* MainMenu();
+
+    // Normal top-level window: a sizable frame whose title bar has minimise,
+    // maximise and close buttons. It still runs modally through ShowModal.
+    // Call before the window is shown.
+    void MakeNormalWindow();
 
     // Fixed-size tool window (small title bar, close button only), or with
     // `closeButton` false no title-bar buttons at all. The user cannot resize

@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <cmath>
 #include <utility>
 
@@ -20,8 +22,9 @@ int terminateExitCode = 0;
 QSize screenSizeOverride;
 int lastShowWindowCommand = -1;
 DialogHook dialogHook;
-
-QString Caption() { return QGuiApplication::applicationDisplayName(); }
+QString applicationTitle;
+// Owned by the application object; replaced at each choice of language.
+QPointer<QTranslator> qtTranslator;
 
 // CR LF and LF CR are one break each, a lone CR or LF too; scanning left to
 // right keeps "CR LF CR" at two breaks, which chained replacements would not.
@@ -76,9 +79,30 @@ void Terminate(int exitCode) {
 
 int TerminateExitCode() { return terminated ? terminateExitCode : 0; }
 
+void SetApplicationTitle(const QString& title) { applicationTitle = title; }
+
+QString ApplicationTitle() { return applicationTitle; }
+
+void SetQtLanguage(const QString& sprache) {
+    if (qtTranslator) {
+        QCoreApplication::removeTranslator(qtTranslator);
+        delete qtTranslator;
+    }
+    if (sprache != QLatin1String("DEU")) return;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_de"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        qtTranslator = translator;
+    } else {
+        // Without the system's translations Qt's texts stay English.
+        delete translator;
+    }
+}
+
 void MessageBox(const QString& text) {
     QMessageBox box;
-    box.setWindowTitle(Caption());
+    box.setWindowTitle(applicationTitle);
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     box.setText(NormaliseLineBreaks(text));
@@ -94,6 +118,12 @@ QSize ScreenSize() {
 
 void SetScreenSizeOverride(QSize size) { screenSizeOverride = size; }
 
+QRect AvailableGeometry() {
+    if (screenSizeOverride.isValid()) return QRect(QPoint(0, 0), screenSizeOverride);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 void ShowWindow(int command) { lastShowWindowCommand = command; }
 
 int LastShowWindowCommand() { return lastShowWindowCommand; }
@@ -108,7 +138,7 @@ int RoundHalfEven(double value) {
 
 void ShowUnhandledError(const QString& text) {
     QMessageBox box;
-    box.setWindowTitle(Caption());
+    box.setWindowTitle(applicationTitle);
     box.setIcon(QMessageBox::Critical);
     box.setTextFormat(Qt::PlainText);
     box.setText(NormaliseLineBreaks(text));

@@ -5,6 +5,7 @@
 // the backstop for exceptions that escape an event handler) in
 // kelmora_application.h.
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <exception>
@@ -31,6 +32,16 @@ void Terminate(int exitCode = 0);
 // The code Terminate() was given; 0 while not terminated.
 int TerminateExitCode();
 
+// The application title, the caption of message boxes. It is never added to
+// a window's own title: every window shows exactly the title it sets.
+void SetApplicationTitle(const QString& title);
+QString ApplicationTitle();
+
+// Qt's own texts (the buttons and labels of the directory chooser and of
+// message boxes) in the language the code names: German for "DEU", Qt's
+// English for any other code. Replaces the choice made before.
+void SetQtLanguage(const QString& sprache);
+
 // Plain message box: the application title as caption, no icon, one OK
 // button, plain text. CR, LF, CR LF and LF CR each become one line break.
 // Returns when dismissed.
@@ -39,6 +50,11 @@ void MessageBox(const QString& text);
 // Size of the primary screen in pixels. Tests may pin it.
 QSize ScreenSize();
 void SetScreenSizeOverride(QSize size);  // an invalid size removes the override
+
+// The part of the primary screen that windows may cover (the screen without
+// its panels and docks), in pixels. With the screen size pinned: all of the
+// pinned screen.
+QRect AvailableGeometry();
 
 // The program's task-bar entry. This desktop has nothing that stands for it,
 // so the last command is only recorded, for tests to read.

@@ -3,6 +3,7 @@
 // Shared between the toolkit's own files; not for the windows.
 
 class QDialog;
+class QWidget;
 
 namespace toolkit::internal {
 
@@ -15,5 +16,10 @@ void NoteQuitRequest();
 // platform does that by itself (the offscreen one does not), and the windows
 // rely on their FormActivate running then.
 int RunModal(QDialog& dialog);
+
+// Makes an empty window title reach the desktop as an empty title (see
+// native_title.cpp). Call after every change of the title and once the
+// native window exists; does nothing for a titled window or off X11.
+void KeepEmptyTitleEmpty(QWidget& window);
 
 }  // namespace toolkit::internal

@@ -5,12 +5,13 @@
 
 #include "kelmora_application.h"
 #include "message_box_catcher.h"
+#include "toolkit.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     KelmoraApplication app(argc, argv);
     KelmoraApplication::setApplicationName(QStringLiteral("Kelmora"));
-    KelmoraApplication::setApplicationDisplayName(QStringLiteral("Kelmora"));
+    toolkit::SetApplicationTitle(QStringLiteral("Kelmora"));
     InstallUnansweredBoxWatchdog();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,17 @@
+#include "program_setup.h"
+
+#include <QApplication>
+
+#include "program_logo.h"
+#include "toolkit.h"
+
+void ProgrammEinrichten() {
+    // The caption of message boxes only: Qt would append an application
+    // display name to every window title, so none is set.
+    toolkit::SetApplicationTitle(QStringLiteral("Kelmora"));
+    QGuiApplication::setDesktopFileName(QLatin1String(kDesktopEntryId));
+    QApplication::setWindowIcon(ProgrammIcon());
+    // The program ends when the splash window closes, not when the main
+    // window (the last one shown) does.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
