@@ -62,7 +62,7 @@ struct Walk {
 
     Lines lines;
     std::int64_t fileCount = 0;
-    std::int64_t byteTotal = 0;
+    std::uint64_t byteTotal = 0;
     bool stop = false;
     int entered = 0;
     int stopAt = -1;  // the directory (in walk order) whose entering sets stop
