@@ -23,21 +23,14 @@
 #include <vector>
 
 #include "child_process.h"
+#include "collected_lines.h"
 #include "platform/unique_fd.h"
 #include "read_gate.h"
 #include "walker.h"
 
 namespace {
 
-class Lines : public ResultLines {
-  public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void Clear() override { lines.clear(); }
-    void Append(std::string_view nativePath) override { lines.emplace_back(nativePath); }
-
-    std::vector<std::string> lines;
-};
+using Lines = test_support::CollectedLines;
 
 struct Walk {
     void Run(const std::string& dir, const QString& mask) {
