@@ -38,7 +38,10 @@
 struct ReadAhead {
     // Threads waiting for the file system, not computing: more than the
     // processors, so that many reads are in flight on a slow disk or mount.
-    int threads = 12;
+    // On a file system that answers every request after 2 ms, the walk takes
+    // about 40 s divided by this number (docs/performance.md); on a warm cache
+    // 8 to 32 threads make no measurable difference.
+    int threads = 16;
     // Listings read but not yet walked, at most; the listing the walk waits
     // for is read even beyond these bounds.
     std::size_t listings = 4096;
