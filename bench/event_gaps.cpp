@@ -36,6 +36,7 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,19 @@ struct Gaps {
     std::int64_t files = 0;
 };
 
+// Runs `atWalkEnd` when the search appends its separator line, right after the
+// walk: the last row insertion of a search.
+QMetaObject::Connection AtWalkEnd(TF_Menu& form, std::function<void()> atWalkEnd) {
+    return QObject::connect(
+        &form.LB_Ergebnisse->Model(), &QAbstractItemModel::rowsInserted, &form,
+        [&form, atWalkEnd = std::move(atWalkEnd)](const QModelIndex&, int first, int) {
+            if (form.LB_Ergebnisse->Model().rowCount() == first + 1 &&
+                form.LB_Ergebnisse->Line(first) == QStringLiteral(" ")) {
+                atWalkEnd();
+            }
+        });
+}
+
 void Search(bench::ShownMainWindow& window, RoundStamper& stamper, const std::string& dir,
             const QString& mask, Gaps& gaps) {
     TF_Menu& form = window.Form();
@@ -100,20 +114,13 @@ void Search(bench::ShownMainWindow& window, RoundStamper& stamper, const std::st
     window.WaitForListPaint();
     AktDir = QString::fromStdString(dir);
     AktMaske = mask;
-    // The separator line, appended right after the walk, is the last row
-    // insertion of the search.
     std::size_t walkRounds = 0;
     Clock::time_point walkEnd;
-    const QMetaObject::Connection watch =
-        QObject::connect(&form.LB_Ergebnisse->Model(), &QAbstractItemModel::rowsInserted, &form,
-                         [&](const QModelIndex&, int first, int) {
-                             if (form.LB_Ergebnisse->Model().rowCount() == first + 1 &&
-                                 form.LB_Ergebnisse->Line(first) == QStringLiteral(" ")) {
-                                 walkEnd = Clock::now();
-                                 stamper.walkEnded = true;
-                                 walkRounds = stamper.stamps.size();
-                             }
-                         });
+    const QMetaObject::Connection watch = AtWalkEnd(form, [&] {
+        walkEnd = Clock::now();
+        stamper.walkEnded = true;
+        walkRounds = stamper.stamps.size();
+    });
     stamper.Start();
     const auto click = Clock::now();
     form.SucheStarten();
@@ -233,17 +240,12 @@ void HungSearch(bench::ShownMainWindow& window, RoundStamper& stamper,
     StopClicker clicker(mount, form.Btn_Stop, std::chrono::milliseconds(300), holdLimit);
     std::size_t walkRounds = 0;
     Clock::time_point walkEnd;
-    const QMetaObject::Connection watch =
-        QObject::connect(&form.LB_Ergebnisse->Model(), &QAbstractItemModel::rowsInserted, &form,
-                         [&](const QModelIndex&, int first, int) {
-                             if (form.LB_Ergebnisse->Model().rowCount() == first + 1 &&
-                                 form.LB_Ergebnisse->Line(first) == QStringLiteral(" ")) {
-                                 walkEnd = Clock::now();
-                                 clicker.WalkEnded();
-                                 stamper.walkEnded = true;
-                                 walkRounds = stamper.stamps.size();
-                             }
-                         });
+    const QMetaObject::Connection watch = AtWalkEnd(form, [&] {
+        walkEnd = Clock::now();
+        clicker.WalkEnded();
+        stamper.walkEnded = true;
+        walkRounds = stamper.stamps.size();
+    });
     stamper.Start();
     form.SucheStarten();
     QObject::disconnect(watch);
