@@ -17,9 +17,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -63,9 +65,26 @@ struct Walk {
     ReadAhead readAhead;
 };
 
+// Threads of this process now.
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.';
+        ::closedir(tasks);
+    }
+    return count;
+}
+
 // Runs `work` in a child that is killed after `seconds`; a killed child
-// reports -1.
+// reports -1. The helper threads of an earlier walk may still be ending; a
+// fork while one of them holds a lock (the allocator's, under the sanitizers)
+// leaves the child waiting for it forever, so the fork waits (5 s at most)
+// until no more threads run than at the first call.
 int WithinSeconds(unsigned seconds, const std::function<int()>& work) {
+    static const std::size_t threadsAtStart = ThreadCount();
+    for (int wait = 0; wait < 500 && ThreadCount() > threadsAtStart; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return RunInChild([&] {
         ::alarm(seconds);
         return work();
