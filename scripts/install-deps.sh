@@ -34,6 +34,7 @@ test_packages=(
   strace                       # walker_syscalls benchmark
   libfuse3-dev fuse3 fd-find   # tests and benchmarks on a FUSE file system with delays; fd to compare
   clang libclang-rt-14-dev     # fuzz.sh: libFuzzer and its sanitizers
+  clang-format                 # check-format.sh: the code's layout, checked by CI
   dpkg-dev file                # cpack -G DEB: dpkg-shlibdeps, and file to find the programs
   lintian desktop-file-utils appstream # package-check.sh: the validators
   xvfb xauth xdotool           # package-check.sh: the start under Xvfb (xvfb-run needs xauth)
