@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "datei_groesse.h"
 #include "file_attribute.h"
 #include "file_times.h"
 #include "info_pane.h"
@@ -217,7 +218,7 @@ TEST_P(InfoPaneTest, ShowsEveryLineInOrder) {
     const PaneCase& c = GetParam();
     const QByteArray line = c.content ? Create(c.name, *c.content) : PathOf(c.name);
     const QString size =
-        c.size.isEmpty() ? TF_Menu::DateiGroesse(double(c.content->size())) : c.size;
+        c.size.isEmpty() ? DateiGroesse(double(c.content->size())) : c.size;
 
     const QStringList lines = Show(line);
     QStringList expected = {c.heading, "", "Pfad:             " + dir_.path() + "/",
