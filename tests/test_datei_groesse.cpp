@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <cmath>
 
-#include "u_menu.h"
+#include "datei_groesse.h"
 
 namespace {
 
@@ -45,12 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(DateiGroesseTable, PointLocale) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(TF_Menu::DateiGroesse(GetParam().bytes), GetParam().point);
+    EXPECT_EQ(DateiGroesse(GetParam().bytes), GetParam().point);
 }
 
 TEST_P(DateiGroesseTable, CommaLocale) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(TF_Menu::DateiGroesse(GetParam().bytes), GetParam().comma);
+    EXPECT_EQ(DateiGroesse(GetParam().bytes), GetParam().comma);
 }
 
 }  // namespace

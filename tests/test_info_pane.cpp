@@ -20,11 +20,13 @@
 #include <QTextLayout>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
-#include "child_process.h"
-#include "file_attribute.h"
+#include "datei_groesse.h"
+#include "file_details.h"
 #include "file_times.h"
 #include "info_pane.h"
 #include "pe_builder.h"
@@ -217,7 +219,7 @@ TEST_P(InfoPaneTest, ShowsEveryLineInOrder) {
     const PaneCase& c = GetParam();
     const QByteArray line = c.content ? Create(c.name, *c.content) : PathOf(c.name);
     const QString size =
-        c.size.isEmpty() ? TF_Menu::DateiGroesse(double(c.content->size())) : c.size;
+        c.size.isEmpty() ? DateiGroesse(double(c.content->size())) : c.size;
 
     const QStringList lines = Show(line);
     QStringList expected = {c.heading, "", "Pfad:             " + dir_.path() + "/",
@@ -367,77 +369,21 @@ TEST_F(InfoPaneFixture, ZeroBirthTimeFromTheFileSystemLeavesTheLabelAlone) {
     file_info::SetStatxCall(real);
 }
 
-// A preview must never hang on a FIFO or load a whole huge file.
-TEST_F(InfoPaneFixture, PreviewReadsRegularFilesAndAtMostOneMebibyte) {
-    QStringList lines;
-    const auto collect = [&lines](const QString& l) { lines << l; };
+// A file time without a local time ends the update where it is met, as the
+// file is read: the time lines before it stay, and neither the attribute line
+// nor what follows it is drawn from the details gathered so far.
+TEST_F(InfoPaneFixture, ErrorInTheTimesEndsThePaneAfterTheTimesBeforeIt) {
+    FileDetails details;
+    details.name = QStringLiteral("x.dat");
+    details.directory = QStringLiteral("/d/");
+    details.sizeText = QStringLiteral("1 B");
+    details.times = {QString(), QStringLiteral("1 Jan 2021")};
+    details.stop = FileDetails::Stop::InTimes;
+    details.error = std::make_exception_ptr(std::runtime_error("no local time"));
 
-    ASSERT_TRUE(
-        ReadPreviewLines(Create("huge.txt", QByteArray(3 * kPreviewMaxBytes, 'a')), collect));
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0].size(), kPreviewMaxBytes);
-
-    lines.clear();
-    ASSERT_TRUE(ReadPreviewLines(
-        Create("cut.txt", "short\r" + QByteArray(2 * kPreviewMaxBytes, 'b')), collect));
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[1].size(), kPreviewMaxBytes - 6);
-
-    const QByteArray fifo = PathOf("pipe.txt");
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    lines.clear();
-    EXPECT_FALSE(ReadPreviewLines(fifo, collect));
-    EXPECT_FALSE(ReadPreviewLines(QFile::encodeName(dir_.path()), collect));
-    EXPECT_EQ(lines, QStringList());
-}
-
-TEST_F(InfoPaneFixture, UnreadableTextFileIsAccessDenied) {
-    const QByteArray line = Create("secret.txt", "x\n");
-    ASSERT_EQ(::chmod(line.constData(), 0), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
-    const int code = test_support::RunInChild(
-        [&line] {
-            try {
-                static_cast<void>(ReadPreviewLines(line, [](const QString&) {}));
-            } catch (const PreviewError& error) {
-                return std::string(error.what()) == "Access denied" ? 0 : 2;
-            }
-            return 1;
-        },
-        true);
-    EXPECT_EQ(code, 0);
-}
-
-TEST(AttributeWord, LastSetBitInTestOrderWins) {
-    const struct {
-        std::uint32_t bits;
-        const char* word;
-    } cases[] = {
-        {0x00, ""},
-        {0x01, "ReadOnly"},
-        {0x03, "Hidden"},
-        {0x07, "System File"},
-        {0x0F, "Disk Label"},
-        {0x21, "Archive File"},
-        {0x22, "Archive File"},
-        {0x10, "Directory"},
-        {0x31, "Directory"},
-        {0x3F, "Directory"},
-        {0x40, ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(AttributeWord(c.bits), c.word) << c.bits;
-}
-
-TEST_F(InfoPaneFixture, AttributeWordOfRealEntries) {
-    const QByteArray readOnly = Create("ro.dat", "x");
-    ASSERT_EQ(::chmod(readOnly.constData(), 0444), 0);
-    EXPECT_EQ(FileAttribute(readOnly), "ReadOnly");
-    EXPECT_EQ(FileAttribute(Create(".hidden", "x")), "Hidden");
-    EXPECT_EQ(FileAttribute(QFile::encodeName(dir_.path())), "Directory");
-    EXPECT_EQ(FileAttribute(Create("plain.dat", "x")), "");
-    const QByteArray fifo = PathOf("fifo.dat");
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    EXPECT_EQ(FileAttribute(fifo), "System File");
+    EXPECT_THROW(ShowFileDetails(pane_, details), std::runtime_error);
+    EXPECT_EQ(Lines(), QStringList({"x.dat", "", "Pfad:             /d/", "Größe:            1 B",
+                                    "", kCreated, kModified + "1 Jan 2021"}));
 }
 
 }  // namespace

@@ -1,47 +1,14 @@
 #include "info_pane.h"
 
 #include <array>
-#include <initializer_list>
 
-#include "file_attribute.h"
-#include "file_times.h"
+#include "file_details.h"
 #include "pane_label.h"
-#include "result_line_parts.h"
 #include "rich_memo.h"
-#include "text_preview.h"
-#include "u_global.h"
-#include "u_menu.h"
 
 namespace {
 
-enum class PreviewKind { VersionStrings, TextLines, None };
-
-bool OneOf(const QByteArray& extension, std::initializer_list<const char*> list) {
-    for (const char* item : list) {
-        if (extension == item) return true;
-    }
-    return false;
-}
-
-PreviewKind PreviewFor(const QByteArray& extension) {
-    if (OneOf(extension, {".dll", ".exe", ".docx"})) return PreviewKind::VersionStrings;
-    if (OneOf(extension, {".ini", ".txt", ".lfm", ".lpi", ".lpr", ".lps"})) {
-        return PreviewKind::TextLines;
-    }
-    if (extension == ".pdf") return PreviewKind::None;
-    return PreviewKind::VersionStrings;
-}
-
-struct VersionStrings {
-    std::array<QString, 10> values;
-
-    explicit VersionStrings(const QByteArray& fileName) {
-        auto& v = values;
-        VersionInfoLesen(fileName, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
-    }
-};
-
-void AppendVersionLines(RichMemo& pane, const VersionStrings& strings) {
+void AppendVersionLines(RichMemo& pane, const std::array<QString, 10>& strings) {
     const std::array<QString, 10> labels{
         PaneLabel(u"Company Name:     "), PaneLabel(u"FileDescription:  "),
         PaneLabel(u"InternalName:     "), PaneLabel(u"LegalCopyRight:   "),
@@ -49,12 +16,21 @@ void AppendVersionLines(RichMemo& pane, const VersionStrings& strings) {
         PaneLabel(u"ProductVersion:   "), PaneLabel(u"FileVersion:      "),
         PaneLabel(u"TradeMark:        "), PaneLabel(u"Comments:         "),
     };
-    for (std::size_t i = 0; i < labels.size(); ++i) pane.AppendLine(labels[i] + strings.values[i]);
+    for (std::size_t i = 0; i < labels.size(); ++i) pane.AppendLine(labels[i] + strings[i]);
 }
 
 void AppendNoPreview(RichMemo& pane) {
     pane.AppendLine(QString());
     pane.AppendLine(QStringLiteral("Vorschau nicht verfügbar"));
+}
+
+// The time lines gathered (at most three), each its label and text; a time
+// without text leaves its label alone on the line.
+void ReportFileTimes(RichMemo& pane, const QStringList& times) {
+    const std::array<QString, 3> labels{PaneLabel(u"Erstellt:         "),
+                                        PaneLabel(u"Geändert:         "),
+                                        PaneLabel(u"Letzter Zugriff:  ")};
+    for (qsizetype i = 0; i < times.size(); ++i) pane.AppendLine(labels.at(i) + times[i]);
 }
 
 // The heading's format is set on the cleared pane before the heading is
@@ -79,38 +55,37 @@ void FormatBody(RichMemo& pane, int nameLength) {
 
 }  // namespace
 
-void ShowFileInfo(RichMemo& pane, const QByteArray& resultLine) {
-    const ResultLineParts parts = SplitResultLine(resultLine);
-    const QString name = QString::fromUtf8(parts.name);
-    const QString sizeText = TF_Menu::DateiGroesse(double(DateiLaenge(resultLine)));
-    const VersionStrings versions(resultLine);
-
+void ShowFileDetails(RichMemo& pane, const FileDetails& details) {
+    const int nameLength = int(details.name.size());
     pane.Clear();
-    FormatHeading(pane, int(name.size()));
-    pane.AppendLine(name);
+    FormatHeading(pane, nameLength);
+    pane.AppendLine(details.name);
     pane.AppendLine(QString());
-    FormatBody(pane, int(name.size()));
+    FormatBody(pane, nameLength);
 
-    pane.AppendLine(PaneLabel(u"Pfad:             ") + QString::fromUtf8(parts.directory));
-    pane.AppendLine(PaneLabel(u"Größe:            ") + sizeText);
+    pane.AppendLine(PaneLabel(u"Pfad:             ") + details.directory);
+    pane.AppendLine(PaneLabel(u"Größe:            ") + details.sizeText);
     pane.AppendLine(QString());
-    ReportFileTimes(pane, resultLine);
+    ReportFileTimes(pane, details.times);
+    if (details.stop == FileDetails::Stop::InTimes) std::rethrow_exception(details.error);
     pane.AppendLine(QString());
-    pane.AppendLine(PaneLabel(u"File Attribute:   ") + FileAttribute(resultLine));
+    pane.AppendLine(PaneLabel(u"File Attribute:   ") + details.attribute);
 
-    switch (PreviewFor(parts.extension)) {
+    switch (details.preview) {
         case PreviewKind::VersionStrings:
-            AppendVersionLines(pane, versions);
+            AppendVersionLines(pane, details.versionStrings);
             AppendNoPreview(pane);
             break;
         case PreviewKind::TextLines:
-            if (!ReadPreviewLines(resultLine,
-                                  [&pane](const QString& line) { pane.AppendLine(line); })) {
-                AppendNoPreview(pane);
-            }
+            for (const QString& line : details.previewLines) pane.AppendLine(line);
             break;
-        case PreviewKind::None:
+        case PreviewKind::Note:
             AppendNoPreview(pane);
             break;
     }
+    if (details.stop == FileDetails::Stop::InPreview) std::rethrow_exception(details.error);
+}
+
+void ShowFileInfo(RichMemo& pane, const QByteArray& resultLine) {
+    ShowFileDetails(pane, GatherFileDetails(resultLine));
 }

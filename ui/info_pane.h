@@ -8,10 +8,15 @@
 #include <QByteArray>
 
 class RichMemo;
+struct FileDetails;
 
-// Rebuilds `pane` for `resultLine`, the line's native path bytes; every lookup
-// goes through those bytes, so names that are not UTF-8 still find their file.
-// The pane is cleared only after the size and version strings have been
-// read. A text file that cannot be opened or read throws PreviewError; what
-// was appended before stays.
+// Rebuilds `pane` from `details`. When the gathering was ended by an error,
+// the lines gathered before it are drawn and the error is raised again; what
+// was appended stays.
+void ShowFileDetails(RichMemo& pane, const FileDetails& details);
+
+// Gathers the details of `resultLine`, the line's native path bytes, and
+// draws them: the pane is cleared only after everything has been read. A text
+// file that cannot be opened or read throws PreviewError after the lines
+// before it have been drawn.
 void ShowFileInfo(RichMemo& pane, const QByteArray& resultLine);

@@ -5,7 +5,6 @@
 //   u_menu.cpp               controls, creation, activation, closing
 //   u_menu_layout.cpp        FormResize
 //   u_menu_search.cpp        the search and its controls
-//   u_menu_datei_groesse.cpp the size text
 //   u_menu_pane.cpp          the information pane
 //   u_menu_list_actions.cpp  file manager, Datei-Info, sorting
 //   u_menu_language.cpp      the language items
@@ -42,10 +41,6 @@ class TF_Menu : public TForm {
   public:
     explicit TF_Menu(QWidget* parent = nullptr);
     ~TF_Menu() override;
-
-    // Byte count to "n B", "n KB", "n MB", "n GB" or "n TB" with at most two
-    // decimals, the decimal separator that of the locale in force (QLocale()).
-    static QString DateiGroesse(double value);
 
     // One walk into `resultLines`, with the elapsed time written and pending
     // events let run each time a directory is entered.

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QTextEdit>
 
+#include "datei_groesse.h"
 #include "directory_edit.h"
 #include "ini_datei.h"
 #include "result_list_box.h"

@@ -1,9 +1,7 @@
-// The size text of the status line and the information pane.
+#include "datei_groesse.h"
 
 #include <QLocale>
 #include <cmath>
-
-#include "u_menu.h"
 
 namespace {
 
@@ -23,7 +21,7 @@ QString Zahl(double v) {
 
 }  // namespace
 
-QString TF_Menu::DateiGroesse(double value) {
+QString DateiGroesse(double value) {
     QString text;
     if (value < 1024) text = Zahl(value) + QStringLiteral(" B");
     value = NaechsteEinheit(value);

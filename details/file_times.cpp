@@ -1,11 +1,10 @@
 #include "file_times.h"
 
 #include <QLocale>
+#include <optional>
 #include <stdexcept>
 
-#include "pane_label.h"
 #include "platform/file_info.h"
-#include "rich_memo.h"
 
 namespace {
 
@@ -32,8 +31,8 @@ QString WithoutZoneName(const QString& format) {
     return result.trimmed();
 }
 
-void ReportTime(RichMemo& pane, const QString& label, const std::optional<QDateTime>& moment) {
-    pane.AppendLine(moment ? label + FileTimeText(*moment) : label);
+QString TextOf(const std::optional<QDateTime>& moment) {
+    return moment ? FileTimeText(*moment) : QString();
 }
 
 }  // namespace
@@ -49,10 +48,11 @@ QString FileTimeText(const QDateTime& moment) {
            locale.toString(time, WithoutZoneName(locale.timeFormat(QLocale::LongFormat)));
 }
 
-void ReportFileTimes(RichMemo& pane, const QByteArray& fileName) {
+void ReadFileTimeTexts(const QByteArray& fileName,
+                       const std::function<void(const QString&)>& appendText) {
     const auto times = file_info::ReadTimes(fileName);
     if (!times) return;
-    ReportTime(pane, PaneLabel(u"Erstellt:         "), times->created);
-    ReportTime(pane, PaneLabel(u"Geändert:         "), times->modified);
-    ReportTime(pane, PaneLabel(u"Letzter Zugriff:  "), times->accessed);
+    appendText(TextOf(times->created));
+    appendText(TextOf(times->modified));
+    appendText(TextOf(times->accessed));
 }
