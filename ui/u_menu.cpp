@@ -10,10 +10,11 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <algorithm>
+#include <optional>
 
-#include "accessibility.h"
 #include "caption_fit.h"
 #include "directory_edit.h"
+#include "interface_texts.h"
 #include "program_logo.h"
 #include "result_context_menu.h"
 #include "result_list_box.h"
@@ -228,8 +229,8 @@ void TF_Menu::FormCreate() {
     ShrinkFontToFit(*ChkB_Rekursiv);
     ShrinkFontToFit(*Lbl_Maske);
 
-    BarrierefreiEinrichten(*this);
-    ErgebnisMenueEinrichten(*this);
+    BarrierefreiEinrichten();
+    ErgebnisMenueEinrichten(*LB_Ergebnisse);
 }
 
 void TF_Menu::FormActivate() {
@@ -243,12 +244,10 @@ void TF_Menu::FormActivate() {
 
     Men_DateiInfo->setChecked(true);
     Men_Sort->setChecked(false);
-    if (Sprache == QLatin1String("DEU")) {
-        Men_Deutsch->setChecked(true);
-        Men_English->setChecked(false);
-    } else if (Sprache == QLatin1String("ENG")) {
-        Men_Deutsch->setChecked(false);
-        Men_English->setChecked(true);
+    // A code that names neither language leaves both marks as they are.
+    if (const std::optional<Language> language = LanguageOf(Sprache)) {
+        Men_Deutsch->setChecked(*language == Language::Deutsch);
+        Men_English->setChecked(*language == Language::English);
     }
     toolkit::ShowWindow(toolkit::SW_SHOW);
 }

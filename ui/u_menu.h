@@ -10,6 +10,7 @@
 //   u_menu_list_actions.cpp  file manager, Datei-Info, sorting
 //   u_menu_language.cpp      the language items
 //   u_menu_windows.cpp       the help and about windows
+//   u_menu_accessibility.cpp names for screen readers, the keyboard keys
 
 #include <QString>
 #include <cstdint>
@@ -111,6 +112,8 @@ class TF_Menu : public TForm {
     void BuildControls();
     void BuildMenu();
     void BindHandlers();
+    // Once, from FormCreate, after the captions are set.
+    void BarrierefreiEinrichten();
     void SucheBeendet();
     void VerzSpeichern();
     void OnDirectoryEntered();
