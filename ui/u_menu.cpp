@@ -33,8 +33,6 @@ TF_Menu* F_Menu = nullptr;
 
 namespace {
 
-const QString kNullZeit = QStringLiteral("00:00:00");
-
 template <class Control>
 Control* Named(Control* control, const char* name) {
     control->setObjectName(QLatin1String(name));
@@ -131,7 +129,7 @@ void TF_Menu::BuildControls() {
     Pan_ZahlSize = Panel(client, "Pan_ZahlSize", Qt::AlignLeft);
     Pan_ZahlSize->setGeometry(0, 480, 242, 20);
     Pan_Zeit = Panel(client, "Pan_Zeit", Qt::AlignHCenter);
-    Pan_Zeit->setText(kNullZeit);
+    ZeitNullen();
     Pan_Zeit->setGeometry(842, 480, 55, 20);
     Pan_ZeitText = Panel(client, "Pan_ZeitText", Qt::AlignHCenter);
     Pan_ZeitText->setText(QStringLiteral("M:S:ZSek"));
@@ -210,7 +208,7 @@ void TF_Menu::FormCreate() {
     Edt_Maske->setText(AktMaske);
     DateiAnzahl = 0;
     GesamtGroesse = 0;
-    Pan_Zeit->setText(kNullZeit);
+    ZeitNullen();
     Pan_ZahlSize->clear();
 
     Men_Datei->setTitle(IDText[1]);
@@ -251,6 +249,8 @@ void TF_Menu::FormActivate() {
     }
     toolkit::ShowWindow(toolkit::SW_SHOW);
 }
+
+void TF_Menu::ZeitNullen() { Pan_Zeit->setText(QStringLiteral("00:00:00")); }
 
 void TF_Menu::Men_EndeClick() {
     // The search runs inside this window's modal loop; the window closes once

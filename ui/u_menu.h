@@ -118,6 +118,8 @@ class TF_Menu : public TForm {
     void VerzSpeichern();
     void OnDirectoryEntered();
     void ZeigeZeit(const QString& text);
+    // Pan_Zeit as before any search: "00:00:00".
+    void ZeitNullen();
 
     bool sucheLaeuft_ = false;
     // A close asked for during a search; carried out when the search returns.
