@@ -46,8 +46,8 @@ struct InterfaceTexts {
 };
 
 // The language a code names: "DEU" German, "ENG" English, compared exactly
-// (case and blanks count); any other code names neither. Every reader of
-// `Sprache` asks here.
+// (case and blanks count); any other code names neither. The windows ask
+// here whenever they pick texts or marks by `Sprache`.
 std::optional<Language> LanguageOf(const QString& sprache);
 
 const InterfaceTexts& TextsOf(Language language);
