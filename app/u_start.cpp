@@ -1,11 +1,10 @@
 #include "u_start.h"
 
 #include <QLabel>
-#include <QPalette>
 #include <QScopeGuard>
 #include <QTimer>
 
-#include "label_font.h"
+#include "logo_window_look.h"
 #include "program_logo.h"
 #include "toolkit.h"
 #include "u_global.h"
@@ -13,42 +12,24 @@
 
 TF_Start* F_Start = nullptr;
 
-namespace {
-
-// Plain text: the title comes from the settings file, and markup in it (an
-// <img> naming a FIFO or a device) would have Qt load that file.
-QLabel* BlueLabel(QWidget* parent, const char* name, int pixelHeight) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(QLatin1String(name));
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setFont(RundeSchrift(pixelHeight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    label->setPalette(palette);
-    return label;
-}
-
-}  // namespace
-
 TF_Start::TF_Start(QWidget* parent)
     : TForm(parent),
-      Lbl_Titel(BlueLabel(Client(), "Lbl_Titel", 85)),
-      Lbl_CopyRight(BlueLabel(Client(), "Lbl_CopyRight", 16)),
-      Lbl_Version(BlueLabel(Client(), "Lbl_Version", 13)),
+      Lbl_Titel(BlauesLabel(Client(), 85, Qt::AlignHCenter)),
+      Lbl_CopyRight(BlauesLabel(Client(), 16, Qt::AlignHCenter)),
+      Lbl_Version(BlauesLabel(Client(), 13, Qt::AlignHCenter)),
       Img_Logo(new QLabel(Client())),
       Timer1(new QTimer(this)) {
     setObjectName(QStringLiteral("F_Start"));
+    Lbl_Titel->setObjectName(QStringLiteral("Lbl_Titel"));
+    Lbl_CopyRight->setObjectName(QStringLiteral("Lbl_CopyRight"));
+    Lbl_Version->setObjectName(QStringLiteral("Lbl_Version"));
     SetCaption(QStringLiteral("Kelmora"));
     setWindowIcon(ProgrammIcon());
     SetWidth(650);
     SetHeight(350);
     MakeToolWindow(false);
 
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(255, 255, 153));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    GelberHintergrund(*this);
 
     Lbl_Titel->setGeometry(0, 0, 648, 90);
     Lbl_CopyRight->setGeometry(0, 120, 650, 25);

@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "getrimmt.h"
+
 namespace {
 
 constexpr unsigned kCR = 13;
@@ -14,14 +16,6 @@ constexpr unsigned kLF = 10;
 template <typename Unit>
 unsigned Code(Unit unit) {
     return static_cast<unsigned>(static_cast<std::make_unsigned_t<Unit>>(unit));
-}
-
-template <typename Unit>
-std::basic_string_view<Unit> Trimmed(std::basic_string_view<Unit> text) {
-    auto istRand = [](Unit unit) { return Code(unit) <= 32; };
-    while (!text.empty() && istRand(text.front())) text.remove_prefix(1);
-    while (!text.empty() && istRand(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 // Only A to Z fold: "ä" must match "ä" alone, and a UTF-8 byte must never be
@@ -58,7 +52,7 @@ IniInhalt<Unit> IniInhalt<Unit>::Parse(View text) {
     while (pos < text.size()) {
         std::size_t ende = pos;
         while (ende < text.size() && Code(text[ende]) != kCR && Code(text[ende]) != kLF) ++ende;
-        const View zeile = Trimmed(text.substr(pos, ende - pos));
+        const View zeile = Getrimmt(text.substr(pos, ende - pos));
         pos = ende;
         if (pos < text.size()) {
             const bool crlf =
@@ -81,8 +75,8 @@ IniInhalt<Unit> IniInhalt<Unit>::Parse(View text) {
             ziel.push_back({Art::Fremd, Text(zeile), {}});
         } else {
             const auto trenn = static_cast<std::size_t>(gleich - zeile.begin());
-            ziel.push_back({Art::Schluessel, Text(Trimmed(zeile.substr(0, trenn))),
-                            Text(Trimmed(zeile.substr(trenn + 1)))});
+            ziel.push_back({Art::Schluessel, Text(Getrimmt(zeile.substr(0, trenn))),
+                            Text(Getrimmt(zeile.substr(trenn + 1)))});
         }
     }
     return inhalt;

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "label_font.h"
+#include "logo_window_look.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "u_global.h"

@@ -11,13 +11,12 @@
 #include <QMenu>
 
 #include "file_manager.h"
+#include "interface_texts.h"
 #include "result_list_box.h"
 #include "result_list_save.h"
-#include "result_menu_texts.h"
 #include "result_mime.h"
 #include "toolkit.h"
 #include "u_global.h"
-#include "u_menu.h"
 
 namespace {
 
@@ -159,6 +158,6 @@ class ResultListActions : public QObject {
 
 }  // namespace
 
-void ErgebnisMenueEinrichten(TF_Menu& form) {
-    new ResultListActions(form.LB_Ergebnisse, ResultMenuTextsFor(Sprache));
+void ErgebnisMenueEinrichten(ResultListBox& list) {
+    new ResultListActions(&list, InterfaceTextsFor(Sprache).ergebnisMenue);
 }

@@ -9,7 +9,7 @@
 //   - Ctrl+C copies the selected path, Ctrl+Enter opens the selected file.
 // Texts in the language of this start.
 
-class TF_Menu;
+class ResultListBox;
 
-// Once, from FormCreate.
-void ErgebnisMenueEinrichten(TF_Menu& form);
+// Once, from the main window's FormCreate.
+void ErgebnisMenueEinrichten(ResultListBox& list);

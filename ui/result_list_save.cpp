@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "datei_ersetzen.h"
+#include "interface_texts.h"
 #include "result_list_box.h"
-#include "result_menu_texts.h"
 #include "result_mime.h"
 #include "toolkit.h"
 

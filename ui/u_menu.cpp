@@ -10,10 +10,11 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <algorithm>
+#include <optional>
 
-#include "accessibility.h"
 #include "caption_fit.h"
 #include "directory_edit.h"
+#include "interface_texts.h"
 #include "program_logo.h"
 #include "result_context_menu.h"
 #include "result_list_box.h"
@@ -31,8 +32,6 @@ double StartZeit = 0;
 TF_Menu* F_Menu = nullptr;
 
 namespace {
-
-const QString kNullZeit = QStringLiteral("00:00:00");
 
 template <class Control>
 Control* Named(Control* control, const char* name) {
@@ -130,7 +129,7 @@ void TF_Menu::BuildControls() {
     Pan_ZahlSize = Panel(client, "Pan_ZahlSize", Qt::AlignLeft);
     Pan_ZahlSize->setGeometry(0, 480, 242, 20);
     Pan_Zeit = Panel(client, "Pan_Zeit", Qt::AlignHCenter);
-    Pan_Zeit->setText(kNullZeit);
+    ZeitNullen();
     Pan_Zeit->setGeometry(842, 480, 55, 20);
     Pan_ZeitText = Panel(client, "Pan_ZeitText", Qt::AlignHCenter);
     Pan_ZeitText->setText(QStringLiteral("M:S:ZSek"));
@@ -209,7 +208,7 @@ void TF_Menu::FormCreate() {
     Edt_Maske->setText(AktMaske);
     DateiAnzahl = 0;
     GesamtGroesse = 0;
-    Pan_Zeit->setText(kNullZeit);
+    ZeitNullen();
     Pan_ZahlSize->clear();
 
     Men_Datei->setTitle(IDText[1]);
@@ -228,8 +227,8 @@ void TF_Menu::FormCreate() {
     ShrinkFontToFit(*ChkB_Rekursiv);
     ShrinkFontToFit(*Lbl_Maske);
 
-    BarrierefreiEinrichten(*this);
-    ErgebnisMenueEinrichten(*this);
+    BarrierefreiEinrichten();
+    ErgebnisMenueEinrichten(*LB_Ergebnisse);
 }
 
 void TF_Menu::FormActivate() {
@@ -243,15 +242,15 @@ void TF_Menu::FormActivate() {
 
     Men_DateiInfo->setChecked(true);
     Men_Sort->setChecked(false);
-    if (Sprache == QLatin1String("DEU")) {
-        Men_Deutsch->setChecked(true);
-        Men_English->setChecked(false);
-    } else if (Sprache == QLatin1String("ENG")) {
-        Men_Deutsch->setChecked(false);
-        Men_English->setChecked(true);
+    // A code that names neither language leaves both marks as they are.
+    if (const std::optional<Language> language = LanguageOf(Sprache)) {
+        Men_Deutsch->setChecked(*language == Language::Deutsch);
+        Men_English->setChecked(*language == Language::English);
     }
     toolkit::ShowWindow(toolkit::SW_SHOW);
 }
+
+void TF_Menu::ZeitNullen() { Pan_Zeit->setText(QStringLiteral("00:00:00")); }
 
 void TF_Menu::Men_EndeClick() {
     // The search runs inside this window's modal loop; the window closes once

@@ -9,6 +9,7 @@
 //   u_menu_list_actions.cpp  file manager, Datei-Info, sorting
 //   u_menu_language.cpp      the language items
 //   u_menu_windows.cpp       the help and about windows
+//   u_menu_accessibility.cpp names for screen readers, the keyboard keys
 
 #include <QString>
 #include <cstdint>
@@ -106,10 +107,14 @@ class TF_Menu : public TForm {
     void BuildControls();
     void BuildMenu();
     void BindHandlers();
+    // Once, from FormCreate, after the captions are set.
+    void BarrierefreiEinrichten();
     void SucheBeendet();
     void VerzSpeichern();
     void OnDirectoryEntered();
     void ZeigeZeit(const QString& text);
+    // Pan_Zeit as before any search: "00:00:00".
+    void ZeitNullen();
 
     bool sucheLaeuft_ = false;
     // A close asked for during a search; carried out when the search returns.

@@ -5,34 +5,29 @@
 #include <QAction>
 
 #include "ini_datei.h"
+#include "interface_texts.h"
 #include "u_global.h"
 #include "u_menu.h"
 
 namespace {
 
-// A file that cannot be written throws out of here: the caller's guard
-// reports it, and the marks and `Sprache` keep what was set before.
-void SpracheSpeichern() {
+// Marks the item of `language`, stores its code and says, in that language,
+// that it takes a restart; the same again when it is already the current one.
+// A file that cannot be written throws out of here before the message: the
+// caller's guard reports it, and the marks and `Sprache` keep the new choice.
+void SpracheWaehlen(TF_Menu& form, Language language) {
+    const InterfaceTexts& texts = TextsOf(language);
+    form.Men_Deutsch->setChecked(language == Language::Deutsch);
+    form.Men_English->setChecked(language == Language::English);
+    Sprache = QString::fromLatin1(texts.sprache);
     IniDatei ini(QString::fromLatin1(kIniName));
     ini.WriteString(QStringLiteral("Language"), QStringLiteral("Language"), Sprache);
+    Meldung(true, QString::fromUtf8(texts.neustart[0]), QString::fromUtf8(texts.neustart[1]),
+            QString());
 }
 
 }  // namespace
 
-void TF_Menu::Men_DeutschClick() {
-    Men_Deutsch->setChecked(true);
-    Men_English->setChecked(false);
-    Sprache = QStringLiteral("DEU");
-    SpracheSpeichern();
-    Meldung(true, QStringLiteral("Zur Änderung der Sprache muss"),
-            QStringLiteral("das Programm neu gestartet werden!"), QString());
-}
+void TF_Menu::Men_DeutschClick() { SpracheWaehlen(*this, Language::Deutsch); }
 
-void TF_Menu::Men_EnglishClick() {
-    Men_Deutsch->setChecked(false);
-    Men_English->setChecked(true);
-    Sprache = QStringLiteral("ENG");
-    SpracheSpeichern();
-    Meldung(true, QStringLiteral("To change the language,"),
-            QStringLiteral("the program must be restarted!"), QString());
-}
+void TF_Menu::Men_EnglishClick() { SpracheWaehlen(*this, Language::English); }

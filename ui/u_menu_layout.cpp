@@ -6,17 +6,11 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "control_edges.h"
 #include "directory_edit.h"
 #include "result_list_box.h"
 #include "toolkit.h"
 #include "u_menu.h"
-
-namespace {
-
-int Right(const QWidget* w) { return w->x() + w->width(); }
-int Bottom(const QWidget* w) { return w->y() + w->height(); }
-
-}  // namespace
 
 void TF_Menu::FormResize() {
     const int w = Width();

@@ -9,27 +9,13 @@
 
 #include "datei_groesse.h"
 #include "directory_edit.h"
+#include "getrimmt.h"
 #include "ini_datei.h"
 #include "result_list_box.h"
 #include "toolkit.h"
 #include "u_global.h"
 #include "u_menu.h"
 #include "walker.h"
-
-namespace {
-
-const QString kNullZeit = QStringLiteral("00:00:00");
-
-// Removes the characters of codes 0 to 32 from both ends; nothing inside.
-QString Getrimmt(const QString& text) {
-    qsizetype anfang = 0;
-    qsizetype ende = text.size();
-    while (anfang < ende && text.at(anfang).unicode() <= 32) ++anfang;
-    while (ende > anfang && text.at(ende - 1).unicode() <= 32) --ende;
-    return text.mid(anfang, ende - anfang);
-}
-
-}  // namespace
 
 void TF_Menu::Btn_StartClick() { SucheStarten(); }
 
@@ -44,7 +30,7 @@ void TF_Menu::DirSelected() { AktDir = Getrimmt(DirEdit->Text()); }
 void TF_Menu::Btn_ListeDelClick() {
     LB_Ergebnisse->Clear();
     ListeLoeschen = true;
-    Pan_Zeit->setText(kNullZeit);
+    ZeitNullen();
     DateiAnzahl = 0;
     GesamtGroesse = 0;
     Pan_ZahlSize->clear();
@@ -62,7 +48,7 @@ void TF_Menu::SucheStarten() {
 
     Abbruch = false;
     StartZeit = JetztLokal();
-    Pan_Zeit->setText(kNullZeit);
+    ZeitNullen();
     DateiAnzahl = 0;
     GesamtGroesse = 0;
     LB_Ergebnisse->SetSorted(false);

@@ -3,7 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "label_font.h"
+#include "control_edges.h"
+#include "logo_window_look.h"
 #include "program_logo.h"
 #include "toolkit.h"
 #include "u_global.h"
@@ -15,46 +16,23 @@ namespace {
 constexpr int kWidth = 650;
 constexpr int kHeight = 400;
 constexpr int kLogoSize = 96;
-const QColor kHintergrund(255, 255, 153);
-const QColor kSchrift(0, 0, 255);
-
-int Unten(const QWidget* control) { return control->y() + control->height(); }
-
-// A label that neither sizes itself to its text nor wraps it; text wider than
-// the label is cut at its edge. Plain text only, and no links: a click on it
-// does nothing.
-QLabel* NeuesLabel(QWidget* parent, int pixelHeight, Qt::Alignment horizontal) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(false);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setAlignment(horizontal | Qt::AlignTop);
-    label->setFont(RundeSchrift(pixelHeight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kSchrift);
-    label->setPalette(palette);
-    return label;
-}
 
 }  // namespace
 
 TF_Ueber::TF_Ueber(QWidget* parent)
     : TForm(parent),
-      Lbl_Titel(NeuesLabel(Client(), 68, Qt::AlignHCenter)),
-      Lbl_CopyRight(NeuesLabel(Client(), 13, Qt::AlignHCenter)),
-      Lbl_Version(NeuesLabel(Client(), 13, Qt::AlignHCenter)),
-      Lbl_Lizenz(NeuesLabel(Client(), 13, Qt::AlignHCenter)),
-      Lbl_Web(NeuesLabel(Client(), 13, Qt::AlignLeft)),
-      Lbl_Contact(NeuesLabel(Client(), 13, Qt::AlignLeft)),
+      Lbl_Titel(BlauesLabel(Client(), 68, Qt::AlignHCenter)),
+      Lbl_CopyRight(BlauesLabel(Client(), 13, Qt::AlignHCenter)),
+      Lbl_Version(BlauesLabel(Client(), 13, Qt::AlignHCenter)),
+      Lbl_Lizenz(BlauesLabel(Client(), 13, Qt::AlignHCenter)),
+      Lbl_Web(BlauesLabel(Client(), 13, Qt::AlignLeft)),
+      Lbl_Contact(BlauesLabel(Client(), 13, Qt::AlignLeft)),
       Img_Logo(new QLabel(Client())),
       Btn_Zurueck(new QPushButton(QStringLiteral("Zurück"), Client())) {
     MakeToolWindow();
     setWindowIcon(ProgrammIcon());
     SetCaption(QStringLiteral("Über"));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kHintergrund);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    GelberHintergrund(*this);
 
     Lbl_Contact->setText(QString::fromLatin1(kKontaktAdresse));
     Img_Logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -82,15 +60,15 @@ void TF_Ueber::FormActivate() {
     SetTop(toolkit::RoundHalfEven((ScreenHeight - h) * 0.5));
 
     Lbl_Titel->setGeometry(0, 0, w, 80);
-    Lbl_CopyRight->setGeometry(0, Unten(Lbl_Titel) + 20, w, 25);
-    Lbl_Version->setGeometry(0, Unten(Lbl_CopyRight), w, 20);
-    Lbl_Lizenz->setGeometry(0, Unten(Lbl_Version) + 20, w, 20);
-    Lbl_Web->setGeometry(8, Unten(Lbl_Lizenz) + 20, w, 20);
+    Lbl_CopyRight->setGeometry(0, Bottom(Lbl_Titel) + 20, w, 25);
+    Lbl_Version->setGeometry(0, Bottom(Lbl_CopyRight), w, 20);
+    Lbl_Lizenz->setGeometry(0, Bottom(Lbl_Version) + 20, w, 20);
+    Lbl_Web->setGeometry(8, Bottom(Lbl_Lizenz) + 20, w, 20);
     Lbl_Contact->setText(QString::fromLatin1(kKontaktAdresse));
-    Lbl_Contact->setGeometry(8, Unten(Lbl_Web) + 5, 150, 20);
+    Lbl_Contact->setGeometry(8, Bottom(Lbl_Web) + 5, 150, 20);
     // The logo is centred by the width it had before this step.
     const int logoLeft = toolkit::RoundHalfEven((w - Img_Logo->width()) * 0.5);
-    Img_Logo->setGeometry(logoLeft, Unten(Lbl_Web) + 30, kLogoSize, kLogoSize);
+    Img_Logo->setGeometry(logoLeft, Bottom(Lbl_Web) + 30, kLogoSize, kLogoSize);
     Img_Logo->setPixmap(
         ProgrammLogo().scaled(Img_Logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Btn_Zurueck->setGeometry(w - 90, h - 40, 75, 25);

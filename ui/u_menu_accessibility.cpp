@@ -1,4 +1,12 @@
-#include "accessibility.h"
+// Makes the main window usable without a mouse and readable by screen
+// readers, without changing a caption or the tab order:
+//   - names for the controls without a caption of their own (directory field
+//     and its chooser button, results list, information pane, status panels;
+//     the mask field is named by its label), in the language of this start;
+//   - keys: F5 Start (the mask field's editing is finished first, as by a
+//     click), Escape Stop, Enter in the results list opens the file's folder,
+//     Alt+Down in the directory field opens the chooser, F10 opens the menu
+//     bar, F1 Hilfe, Ctrl+Q Ende (the list's own keys: result_context_menu.h).
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -16,6 +24,7 @@
 #include <QToolButton>
 
 #include "directory_edit.h"
+#include "interface_texts.h"
 #include "result_list_box.h"
 #include "toolkit.h"
 #include "u_global.h"
@@ -24,36 +33,6 @@
 namespace {
 
 const char kStatusPanel[] = "statusPanel";
-
-struct Texts {
-    const char* verzeichnis;
-    const char* verzeichnisWaehlen;
-    const char* ergebnisse;
-    const char* ergebnisseHinweis;
-    const char* dateiInfo;
-    const char* zahlSize;
-    const char* zeit;
-    const char* zeitText;
-};
-
-constexpr Texts kDeutsch{"Verzeichnis",
-                         "Verzeichnis wählen",
-                         "Gefundene Dateien",
-                         "Eingabetaste zeigt die Datei im Dateimanager, Strg+Eingabetaste öffnet "
-                         "sie, Strg+C kopiert ihren Pfad, die Menütaste öffnet das Kontextmenü",
-                         "Datei-Info",
-                         "Anzahl und Größe",
-                         "Suchdauer",
-                         "Zeitformat"};
-constexpr Texts kEnglish{"Directory",
-                         "Choose directory",
-                         "Files found",
-                         "Enter shows the file in the file manager, Ctrl+Enter opens it, Ctrl+C "
-                         "copies its path, the Menu key opens the context menu",
-                         "File info",
-                         "Count and size",
-                         "Search time",
-                         "Time format"};
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -162,37 +141,37 @@ void OnKeys(QWidget* widget, const QList<QKeySequence>& keys, Qt::ShortcutContex
 
 }  // namespace
 
-void BarrierefreiEinrichten(TF_Menu& form) {
-    const Texts& texts = Sprache == QLatin1String("DEU") ? kDeutsch : kEnglish;
+void TF_Menu::BarrierefreiEinrichten() {
+    const AccessibleTexts& texts = InterfaceTextsFor(Sprache).barrierefrei;
 
-    form.Lbl_Maske->setBuddy(form.Edt_Maske);
-    form.DirEdit->setAccessibleName(Text(texts.verzeichnis));
-    form.DirEdit->Edit()->setAccessibleName(Text(texts.verzeichnis));
-    form.DirEdit->Button()->setAccessibleName(Text(texts.verzeichnisWaehlen));
-    form.DirEdit->Button()->setToolTip(
+    Lbl_Maske->setBuddy(Edt_Maske);
+    DirEdit->setAccessibleName(Text(texts.verzeichnis));
+    DirEdit->Edit()->setAccessibleName(Text(texts.verzeichnis));
+    DirEdit->Button()->setAccessibleName(Text(texts.verzeichnisWaehlen));
+    DirEdit->Button()->setToolTip(
         Text(texts.verzeichnisWaehlen) + QStringLiteral(" (") +
         QKeySequence(Qt::ALT | Qt::Key_Down).toString(QKeySequence::NativeText) + QLatin1Char(')'));
-    form.LB_Ergebnisse->setAccessibleName(Text(texts.ergebnisse));
-    form.LB_Ergebnisse->setAccessibleDescription(Text(texts.ergebnisseHinweis));
-    form.Mem_Vorschau->setAccessibleName(Text(texts.dateiInfo));
-    MarkStatusPanel(form.Pan_ZahlSize, Text(texts.zahlSize));
-    MarkStatusPanel(form.Pan_Zeit, Text(texts.zeit));
-    MarkStatusPanel(form.Pan_ZeitText, Text(texts.zeitText));
+    LB_Ergebnisse->setAccessibleName(Text(texts.ergebnisse));
+    LB_Ergebnisse->setAccessibleDescription(Text(texts.ergebnisseHinweis));
+    Mem_Vorschau->setAccessibleName(Text(texts.dateiInfo));
+    MarkStatusPanel(Pan_ZahlSize, Text(texts.zahlSize));
+    MarkStatusPanel(Pan_Zeit, Text(texts.zeit));
+    MarkStatusPanel(Pan_ZeitText, Text(texts.zeitText));
 
-    form.Btn_Start->setShortcut(QKeySequence(Qt::Key_F5));
-    new FocusOnShortcut(form.Btn_Start);
-    form.Btn_Stop->setShortcut(QKeySequence(Qt::Key_Escape));
-    form.Men_Hilfe->setShortcut(QKeySequence::HelpContents);
+    Btn_Start->setShortcut(QKeySequence(Qt::Key_F5));
+    new FocusOnShortcut(Btn_Start);
+    Btn_Stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    Men_Hilfe->setShortcut(QKeySequence::HelpContents);
     // Spelt out: the standard Quit key is empty under some keyboard schemes.
-    form.Men_Ende->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Men_Ende->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    new ArrowSelectsFocusedLine(form.LB_Ergebnisse);
-    TF_Menu* window = &form;
-    OnKeys(form.LB_Ergebnisse, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
+    new ArrowSelectsFocusedLine(LB_Ergebnisse);
+    TF_Menu* window = this;
+    OnKeys(LB_Ergebnisse, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
            Qt::WidgetShortcut, [window] { window->LB_ErgebnisseDblClick(); });
-    TDirectoryEdit* dirEdit = form.DirEdit;
-    OnKeys(form.DirEdit->Edit(), {QKeySequence(Qt::ALT | Qt::Key_Down)}, Qt::WidgetShortcut,
+    TDirectoryEdit* dirEdit = DirEdit;
+    OnKeys(DirEdit->Edit(), {QKeySequence(Qt::ALT | Qt::Key_Down)}, Qt::WidgetShortcut,
            [dirEdit] { dirEdit->RunDialog(); });
-    OnKeys(&form, {QKeySequence(Qt::Key_F10)}, Qt::WindowShortcut,
+    OnKeys(this, {QKeySequence(Qt::Key_F10)}, Qt::WindowShortcut,
            [window] { window->MainMenu()->setActiveAction(window->Men_Datei->menuAction()); });
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+// The texts the program writes itself in the interface's two languages: the
+// accessible names, the help text, the message after a choice of language and
+// the results list's context menu. The captions of windows, menus, buttons and
+// labels come from the settings file instead (IDText).
+
+#include <QString>
+#include <array>
+#include <optional>
+
+enum class Language { Deutsch, English };
+
+struct AccessibleTexts {
+    const char* verzeichnis;
+    const char* verzeichnisWaehlen;
+    const char* ergebnisse;
+    const char* ergebnisseHinweis;
+    const char* dateiInfo;
+    const char* zahlSize;
+    const char* zeit;
+    const char* zeitText;
+};
+
+struct ResultMenuTexts {
+    const char* open;
+    const char* showInFileManager;
+    const char* copyPath;
+    const char* copyName;
+    const char* copyFolder;
+    const char* saveList;
+    const char* saveTitle;     // title of the save dialog
+    const char* saveFileName;  // the name the save dialog proposes
+    const char* fileMissing;   // followed by a line break and the path
+    const char* saveFailed;    // followed by a line break, the path and the reason
+};
+
+struct InterfaceTexts {
+    const char* sprache;  // the language's code in the settings file
+    AccessibleTexts barrierefrei;
+    // The help window's seventeen lines; a separator line holds one blank.
+    std::array<const char*, 17> hilfe;
+    // The two lines shown once this language is chosen, in this language.
+    std::array<const char*, 2> neustart;
+    ResultMenuTexts ergebnisMenue;
+};
+
+// The language a code names: "DEU" German, "ENG" English, compared exactly
+// (case and blanks count); any other code names neither. The windows ask
+// here whenever they pick texts or marks by `Sprache`.
+std::optional<Language> LanguageOf(const QString& sprache);
+
+const InterfaceTexts& TextsOf(Language language);
+
+// The texts shown under `sprache` where every code needs some: the English
+// ones for every code that does not name German.
+const InterfaceTexts& InterfaceTextsFor(const QString& sprache);
