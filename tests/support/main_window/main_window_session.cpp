@@ -11,10 +11,18 @@
 
 namespace test_support {
 
-bool ShowMainWindow(std::unique_ptr<TF_Menu>& form) {
+namespace {
+
+void CreateShown(std::unique_ptr<TF_Menu>& form) {
     form.reset();
     form = CreateForm<TF_Menu>();
     form->show();
+}
+
+}  // namespace
+
+bool ShowMainWindow(std::unique_ptr<TF_Menu>& form) {
+    CreateShown(form);
     return QTest::qWaitForWindowActive(form.get());
 }
 
@@ -27,6 +35,8 @@ bool MainWindowSession::ReadSettings() {
     IniLesen();
     return !IniMissing && !IniFehler;
 }
+
+void MainWindowSession::CreateWindow() { CreateShown(form_); }
 
 bool MainWindowSession::ShowWindow() { return ShowMainWindow(form_); }
 

@@ -40,7 +40,11 @@ class MainWindowSession {
     // Reads the settings file as the program does at start (IniLesen); false
     // when it is missing or could not be read or rewritten.
     bool ReadSettings();
-    // ShowMainWindow for this session's window.
+    // Creates the main window and shows it, without waiting for it (a
+    // window held before goes first).
+    void CreateWindow();
+    // CreateWindow, then waits until the window is the active one; false
+    // when it did not become active in time.
     bool ShowWindow();
 
     // Puts `directory` into its field and types `mask` into the mask field,
