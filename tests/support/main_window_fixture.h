@@ -9,8 +9,9 @@
 //
 //   class Search : public test_support::MainWindowTest {};
 //   TEST_F(Search, FindsTheFile) {
-//       StartSearch(cwd_.Path(), QStringLiteral("*.ini"));
-//       EXPECT_EQ(Lines(), QStringList({cwd_.FilePath("kelmora.ini"), " "}));
+//       ASSERT_TRUE(cwd_.Write(QStringLiteral("tree/a.txt"), "a"));
+//       StartSearch(cwd_.FilePath(QStringLiteral("tree")), QStringLiteral("*.txt"));
+//       EXPECT_EQ(Lines(), QStringList({cwd_.FilePath(QStringLiteral("tree/a.txt")), " "}));
 //   }
 
 #include <fcntl.h>
