@@ -67,9 +67,8 @@ int main(int argc, char** argv) {
 
     if (contextMenu) {
         QPoint at;
-        QMenu* menu = form.LB_Ergebnisse->Count() > 2
-                          ? OpenContextMenu(*form.LB_Ergebnisse, 1, at)
-                          : nullptr;
+        QMenu* menu =
+            form.LB_Ergebnisse->Count() > 2 ? OpenContextMenu(*form.LB_Ergebnisse, 1, at) : nullptr;
         if (menu == nullptr) {
             std::fprintf(stderr, "no context menu opened\n");
             return 1;
