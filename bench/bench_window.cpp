@@ -49,16 +49,15 @@ void UseOffscreenPlatform() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-ShownMainWindow::ShownMainWindow() : workingDirectory_(SampleSettings()) {
-    IniLesen();
-    if (IniMissing || IniFehler) throw std::runtime_error("the sample settings file did not load");
-    form_ = CreateForm<TF_Menu>();
-    form_->show();
+ShownMainWindow::ShownMainWindow() : session_(SampleSettings()) {
+    if (!session_.ReadSettings()) throw std::runtime_error("the sample settings file did not load");
+    // Its first paint is the one waited for.
+    session_.CreateWindow();
     WaitForListPaint();
 }
 
 void ShownMainWindow::WaitForListPaint() {
-    const PaintWatch watch(form_->LB_Ergebnisse->viewport());
+    const PaintWatch watch(Form().LB_Ergebnisse->viewport());
     // A paint that never comes must not hang the benchmark.
     bool timedOut = false;
     QTimer deadline;

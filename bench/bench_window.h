@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "temporary_working_directory.h"
+#include "main_window_session.h"
 #include "u_menu.h"
 
 class QApplication;
@@ -28,16 +28,13 @@ class ShownMainWindow {
     ShownMainWindow(const ShownMainWindow&) = delete;
     ShownMainWindow& operator=(const ShownMainWindow&) = delete;
 
-    TF_Menu& Form() { return *form_; }
+    TF_Menu& Form() { return session_.Form(); }
 
     // Lets events run until the list's viewport has been painted once more.
     void WaitForListPaint();
 
   private:
-    // Declared first, so it outlives the window and then puts the previous
-    // working directory back.
-    test_support::TemporaryWorkingDirectory workingDirectory_;
-    std::unique_ptr<TF_Menu> form_;
+    test_support::MainWindowSession session_;
 };
 
 // The whole search as the window runs it (TF_Menu::SucheStarten). It ends

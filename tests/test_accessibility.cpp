@@ -26,6 +26,7 @@
 
 #include "directory_edit.h"
 #include "file_manager.h"
+#include "main_window_fixture.h"
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
@@ -39,18 +40,12 @@ void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdSt
 namespace {
 
 using test_support::BeispielIni;
+using test_support::ShownMainWindow;
 using test_support::TemporaryWorkingDirectory;
 
 QString AccessibleName(QObject* object) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
     return accessible ? accessible->text(QAccessible::Name) : QString();
-}
-
-std::unique_ptr<TF_Menu> ShownWindow() {
-    auto form = CreateForm<TF_Menu>();
-    form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    return form;
 }
 
 // The control a focus widget belongs to: the directory field's inner edit
@@ -133,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Sprachfall>& info) { return info.param.sprache; });
 
 TEST_P(AccessibleNames, EveryControlIsNamedByItsCaptionOrADescription) {
-    const auto form = ShownWindow();
+    const auto form = ShownMainWindow();
     for (const auto& [control, expected] : GetParam().names) {
         const QString name = QString::fromLatin1(control);
         QWidget* widget = nullptr;
@@ -213,7 +208,7 @@ class Keyboard : public testing::Test {
 };
 
 TEST_F(Keyboard, TabVisitsTheControlsInTheirOrderAndBackTabReturns) {
-    const auto form = ShownWindow();
+    const auto form = ShownMainWindow();
     const QStringList order{QStringLiteral("Edt_Maske"),     QStringLiteral("DirEdit"),
                             QStringLiteral("LB_Ergebnisse"), QStringLiteral("Btn_Start"),
                             QStringLiteral("Btn_Stop"),      QStringLiteral("ChkB_Rekursiv"),
@@ -237,7 +232,7 @@ TEST_F(Keyboard, TabVisitsTheControlsInTheirOrderAndBackTabReturns) {
 }
 
 TEST_F(Keyboard, AWholeSearchRunsFromTheKeyboard) {
-    const auto form = ShownWindow();
+    const auto form = ShownMainWindow();
     ASSERT_EQ(Focused(), QStringLiteral("Edt_Maske"));
 
     // Directory typed into its field.
@@ -315,7 +310,7 @@ void Reactivate(QWidget& window) {
 }
 
 TEST_F(Keyboard, KeysReachTheChooserTheMenusAndTheEnd) {
-    const auto form = ShownWindow();
+    const auto form = ShownMainWindow();
 
     Key(Qt::Key_Tab);
     {

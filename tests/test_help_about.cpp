@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "logo_window_look.h"
+#include "main_window_session.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "u_global.h"
@@ -251,10 +252,8 @@ TEST_F(Started, AboutWindowLeavesMissingTextsEmpty) {
 class OpenedFromMenu : public Started {
   protected:
     void SetUp() override {
-        Start(QSize(1366, 768));
-        menu_ = CreateForm<TF_Menu>();
-        menu_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+        ASSERT_NO_FATAL_FAILURE(Start(QSize(1366, 768)));
+        ASSERT_TRUE(test_support::ShowMainWindow(menu_));
     }
 
     // Triggers `item`; once the window it opens is active, runs `whileOpen`,

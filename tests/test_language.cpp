@@ -15,12 +15,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
 #include "child_process.h"
 #include "ini_datei.h"
+#include "main_window_fixture.h"
 #include "message_box_catcher.h"
-#include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "u_global.h"
 #include "u_hilfe.h"
@@ -29,7 +28,6 @@
 namespace {
 
 using test_support::BeispielIni;
-using test_support::TemporaryWorkingDirectory;
 
 const QString kDeutscheMeldung =
     QStringLiteral("Zur Änderung der Sprache muss\ndas Programm neu gestartet werden!");
@@ -37,21 +35,18 @@ const QString kEnglischeMeldung =
     QStringLiteral("To change the language,\nthe program must be restarted!");
 
 // The program as started from `ini`, its main window shown and active.
-class LanguageChoice : public testing::Test {
+class LanguageChoice : public test_support::MainWindowTest {
   protected:
+    // The settings file is written by Start.
+    LanguageChoice() : MainWindowTest(QByteArray()) {}
+    void SetUp() override {}
+
     void Start(const QByteArray& ini) {
-        cwd_ = std::make_unique<TemporaryWorkingDirectory>(ini);
-        IniLesen();
-        ASSERT_FALSE(IniMissing);
-        menu_ = CreateForm<TF_Menu>();
-        menu_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("kelmora.ini"), ini));
+        OpenWindow();
     }
 
-    QByteArray Datei() const { return cwd_->Read(QStringLiteral("kelmora.ini")); }
-
-    std::unique_ptr<TemporaryWorkingDirectory> cwd_;
-    std::unique_ptr<TF_Menu> menu_;
+    QByteArray Datei() const { return cwd_.Read(QStringLiteral("kelmora.ini")); }
 };
 
 struct Choice {
@@ -70,15 +65,15 @@ TEST_P(LanguageSwitch, StoresTheCodeAndSaysSoInTheChosenLanguage) {
     const Choice& choice = GetParam();
     Start(BeispielIni("/", "*.*", "3000", choice.startSprache));
     const QByteArray davor = Datei();
-    const QString ansichtDavor = menu_->Men_Ansicht->title();
+    const QString ansichtDavor = form_->Men_Ansicht->title();
     const QString code = QString::fromLatin1(choice.english ? "ENG" : "DEU");
     MessageBoxCatcher catcher;
 
-    (choice.english ? menu_->Men_English : menu_->Men_Deutsch)->trigger();
+    (choice.english ? form_->Men_English : form_->Men_Deutsch)->trigger();
 
     EXPECT_EQ(Sprache, code);
-    EXPECT_EQ(menu_->Men_English->isChecked(), choice.english);
-    EXPECT_EQ(menu_->Men_Deutsch->isChecked(), !choice.english);
+    EXPECT_EQ(form_->Men_English->isChecked(), choice.english);
+    EXPECT_EQ(form_->Men_Deutsch->isChecked(), !choice.english);
     // The file is rewritten at once, with only the language line changed.
     QByteArray erwartet = davor;
     erwartet.replace("Language=" + QByteArray(choice.startSprache), "Language=" + code.toLatin1());
@@ -87,21 +82,21 @@ TEST_P(LanguageSwitch, StoresTheCodeAndSaysSoInTheChosenLanguage) {
               QStringList{choice.english ? kEnglischeMeldung : kDeutscheMeldung});
     EXPECT_TRUE(catcher.ErrorTexts().isEmpty());
     // The running interface keeps the texts of its start.
-    EXPECT_EQ(menu_->Men_Ansicht->title(), ansichtDavor);
-    EXPECT_EQ(menu_->Men_Deutsch->text(), QStringLiteral("Deutsch"));
-    EXPECT_EQ(menu_->Men_English->text(), QStringLiteral("English"));
+    EXPECT_EQ(form_->Men_Ansicht->title(), ansichtDavor);
+    EXPECT_EQ(form_->Men_Deutsch->text(), QStringLiteral("Deutsch"));
+    EXPECT_EQ(form_->Men_English->text(), QStringLiteral("English"));
 }
 
 TEST_F(LanguageChoice, HelpFollowsTheNewLanguageUnderTheOldCaptions) {
     Start(BeispielIni("/", "*.*", "3000", "DEU"));
     {
         MessageBoxCatcher catcher;
-        menu_->Men_English->trigger();
+        form_->Men_English->trigger();
     }
     QString memo;
     QString caption;
     QString button;
-    QTimer::singleShot(0, menu_.get(), [&] {
+    QTimer::singleShot(0, form_.get(), [&] {
         if (!QTest::qWaitFor([] { return F_Hilfe && F_Hilfe->isActiveWindow(); })) {
             ADD_FAILURE() << "no active help window";
         }
@@ -111,12 +106,12 @@ TEST_F(LanguageChoice, HelpFollowsTheNewLanguageUnderTheOldCaptions) {
         button = F_Hilfe->Btn_Zurueck->text();
         F_Hilfe->Close();
     });
-    menu_->Men_Hilfe->trigger();
+    form_->Men_Hilfe->trigger();
 
     EXPECT_TRUE(memo.startsWith(QStringLiteral("The program allows you to search")));
     EXPECT_EQ(caption, QStringLiteral("Hilfe"));
     EXPECT_EQ(button, QStringLiteral("Zurück"));
-    EXPECT_EQ(menu_->Men_Hilfe->text(), QStringLiteral("Hilfe"));
+    EXPECT_EQ(form_->Men_Hilfe->text(), QStringLiteral("Hilfe"));
 }
 
 TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
@@ -125,11 +120,11 @@ TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
     Start(ini);
     ASSERT_EQ(Sprache, QString());
     // An unknown code leaves both marks as they were.
-    EXPECT_FALSE(menu_->Men_Deutsch->isChecked());
-    EXPECT_FALSE(menu_->Men_English->isChecked());
+    EXPECT_FALSE(form_->Men_Deutsch->isChecked());
+    EXPECT_FALSE(form_->Men_English->isChecked());
     MessageBoxCatcher catcher;
 
-    menu_->Men_English->trigger();
+    form_->Men_English->trigger();
 
     EXPECT_TRUE(Datei().endsWith("\r\n\r\n[Language]\r\nLanguage=ENG\r\n"));
     EXPECT_EQ(IniDatei(QStringLiteral("kelmora.ini"))
@@ -145,7 +140,7 @@ TEST_F(LanguageChoice, FileRemovedWhileRunningIsCreatedWithTheLanguageOnly) {
     ASSERT_TRUE(QFile::remove(QStringLiteral("kelmora.ini")));
     MessageBoxCatcher catcher;
 
-    menu_->Men_English->trigger();
+    form_->Men_English->trigger();
 
     EXPECT_EQ(Datei(), QByteArray("[Language]\r\nLanguage=ENG\r\n"));
     EXPECT_EQ(catcher.MessageTexts(), QStringList{kEnglischeMeldung});
@@ -168,14 +163,14 @@ TEST_F(LanguageChoice, UnreadableFileGoesToTheErrorDialogWithoutMessage) {
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("kelmora.ini")));
     MessageBoxCatcher catcher;
 
-    menu_->Men_English->trigger();
+    form_->Men_English->trigger();
 
     EXPECT_TRUE(catcher.MessageTexts().isEmpty());
     ASSERT_EQ(catcher.ErrorTexts().size(), 1);
     EXPECT_TRUE(catcher.ErrorTexts()[0].contains(QStringLiteral("kelmora.ini")));
     EXPECT_EQ(Sprache, QStringLiteral("ENG"));
-    EXPECT_TRUE(menu_->Men_English->isChecked());
-    EXPECT_FALSE(menu_->Men_Deutsch->isChecked());
+    EXPECT_TRUE(form_->Men_English->isChecked());
+    EXPECT_FALSE(form_->Men_Deutsch->isChecked());
     EXPECT_TRUE(QFileInfo(QStringLiteral("kelmora.ini")).isDir());
 }
 
@@ -184,23 +179,23 @@ TEST_F(LanguageChoice, UnwritableFileGoesToTheErrorDialogWithoutMessage) {
     const QByteArray davor = Datei();
     // Readable for everyone, but nobody else may create the rewritten file
     // beside it; the child drops root's rights so that this holds in CI too.
-    const QByteArray dir = QFile::encodeName(cwd_->Path());
+    const QByteArray dir = QFile::encodeName(cwd_.Path());
     ASSERT_EQ(::chmod(dir.constData(), 0555), 0);
     ASSERT_EQ(
-        ::chmod(QFile::encodeName(cwd_->FilePath(QStringLiteral("kelmora.ini"))).constData(), 0444),
+        ::chmod(QFile::encodeName(cwd_.FilePath(QStringLiteral("kelmora.ini"))).constData(), 0444),
         0);
 
     const int code = test_support::RunInChild(
         [this] {
             MessageBoxCatcher catcher;
-            menu_->Men_English->trigger();
+            form_->Men_English->trigger();
             return Check(
                 {{catcher.MessageTexts().isEmpty(), 10},
                  {catcher.ErrorTexts().size() == 1, 11},
                  {catcher.ErrorTexts().value(0).contains(QStringLiteral("kelmora.ini")), 12},
                  {Sprache == QStringLiteral("ENG"), 13},
-                 {menu_->Men_English->isChecked(), 14},
-                 {!menu_->Men_Deutsch->isChecked(), 15}});
+                 {form_->Men_English->isChecked(), 14},
+                 {!form_->Men_Deutsch->isChecked(), 15}});
         },
         /*asNobody=*/true);
     ::chmod(dir.constData(), 0755);

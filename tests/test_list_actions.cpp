@@ -4,39 +4,29 @@
 // file manager answers; Datei-Info hides and shows the pane; Sortieren sorts
 // the results of several searches and keeps a running search's lines sorted.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <memory>
 
-#include "directory_edit.h"
 #include "file_manager.h"
-#include "result_lines.h"
+#include "main_window_fixture.h"
 #include "result_list_box.h"
-#include "temporary_working_directory.h"
 #include "u_global.h"
 #include "u_menu.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 namespace {
-
-using test_support::BeispielIni;
-using test_support::TemporaryWorkingDirectory;
 
 const QString kService = QStringLiteral("org.freedesktop.FileManager1");
 const QString kObjectPath = QStringLiteral("/org/freedesktop/FileManager1");
@@ -96,7 +86,7 @@ class FakeFileManager : public QObject {
 
 std::unique_ptr<PrivateSessionBus> bus;
 
-class ListActions : public testing::Test {
+class ListActions : public test_support::MainWindowTest {
   protected:
     static void SetUpTestSuite() {
         bus = std::make_unique<PrivateSessionBus>();
@@ -114,37 +104,13 @@ class ListActions : public testing::Test {
         ASSERT_TRUE(cwd_.Write(QStringLiteral("one/alpha.txt"), "a"));
         ASSERT_TRUE(cwd_.Write(QStringLiteral("two/Gamma.txt"), "g"));
         ASSERT_TRUE(cwd_.Write(QStringLiteral("two/sub/ALPHA2.txt"), "A"));
-        IniLesen();
-        ASSERT_FALSE(IniMissing);
         DateiInfo = true;
-        form_ = CreateForm<TF_Menu>();
-        form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        OpenWindow();
     }
 
     void TearDown() override {
-        // QTemporaryDir cannot remove a name that is not UTF-8.
-        for (const QByteArray& path : created_) ::unlink(path.constData());
         form_.reset();
         file_manager::SetFolderOpener(previousOpener_);
-    }
-
-    ResultListBox& List() const { return *form_->LB_Ergebnisse; }
-
-    QStringList Lines() const {
-        QStringList lines;
-        for (int i = 0; i < List().Count(); ++i) lines << List().Line(i);
-        return lines;
-    }
-
-    // Creates the file (QFile cannot name one that is not UTF-8) and lists it.
-    void AppendNative(const QByteArray& path) {
-        ::mkdir(path.left(path.lastIndexOf('/')).constData(), 0755);
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-        created_ << path;
-        List().Lines().Append(std::string_view(path.constData(), std::size_t(path.size())));
     }
 
     void DoubleClick(int row) {
@@ -153,18 +119,8 @@ class ListActions : public testing::Test {
         QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    void Search(const QString& directory) {
-        form_->DirEdit->SetText(directory);
-        form_->Edt_Maske->setText(QStringLiteral("*.txt"));
-        form_->Edt_MaskeEditingDone();
-        QTest::mouseClick(form_->Btn_Start, Qt::LeftButton);
-    }
+    void Search(const QString& directory) { StartSearch(directory, QStringLiteral("*.txt")); }
 
-    QString PaneHeading() const { return form_->Mem_Vorschau->document()->begin().text(); }
-
-    TemporaryWorkingDirectory cwd_{BeispielIni("", "")};
-    std::unique_ptr<TF_Menu> form_;
-    QList<QByteArray> created_;
     QList<QUrl> openedFolders_;
     file_manager::FolderOpener previousOpener_;
 };

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "directory_edit.h"
+#include "main_window_fixture.h"
 #include "message_box_catcher.h"
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
@@ -31,6 +32,7 @@
 namespace {
 
 using test_support::BeispielIni;
+using test_support::ShownMainWindow;
 using test_support::TemporaryWorkingDirectory;
 
 class MainWindow : public testing::Test {
@@ -41,13 +43,6 @@ class MainWindow : public testing::Test {
         ASSERT_FALSE(IniMissing);
     }
     void TearDown() override { toolkit::SetScreenSizeOverride(QSize()); }
-
-    std::unique_ptr<TF_Menu> ShownWindow() {
-        auto form = CreateForm<TF_Menu>();
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        return form;
-    }
 
     TemporaryWorkingDirectory cwd_{BeispielIni("/tmp", "*.txt")};
 };
@@ -99,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowLayout,
 
 TEST_P(MainWindowLayout, ControlsFollowTheClientSize) {
     const Layout& layout = GetParam();
-    auto form = ShownWindow();
+    auto form = ShownMainWindow();
     form->SetWidth(layout.width);
     form->SetHeight(layout.height);
     QApplication::processEvents();
@@ -111,7 +106,7 @@ TEST_P(MainWindowLayout, ControlsFollowTheClientSize) {
 }
 
 TEST_F(MainWindow, ListScrollsOverTheScrollWidth) {
-    auto form = ShownWindow();
+    auto form = ShownMainWindow();
     form->LB_Ergebnisse->Add(QStringLiteral("/a"));
     form->LB_Ergebnisse->Add(QStringLiteral(" "));
     QApplication::processEvents();
@@ -121,7 +116,7 @@ TEST_F(MainWindow, ListScrollsOverTheScrollWidth) {
 
 TEST_F(MainWindow, ActivationRestoresSizePlaceAndCheckMarks) {
     ScreenHeight = 1081;  // (1081 - 500) / 2 = 290.5, a half: 290
-    auto form = ShownWindow();
+    auto form = ShownMainWindow();
     EXPECT_EQ(form->Width(), 950);
     EXPECT_EQ(form->Height(), 500);
     EXPECT_EQ(form->Left(), 950);
@@ -167,7 +162,7 @@ TEST_F(MainWindow, ActivationKeepsTheWholeWindowOnTheScreen) {
     for (const Case c : {Case{{1920, 1080}, 950}, Case{{1366, 768}, -1}, Case{{800, 600}, 0}}) {
         toolkit::SetScreenSizeOverride(c.screen);
         ScreenHeight = c.screen.height();
-        auto form = ShownWindow();
+        auto form = ShownMainWindow();
         const int expected = c.left >= 0 ? c.left : c.screen.width() - form->FrameWidth();
         EXPECT_EQ(form->Left(), expected) << c.screen.width();
         EXPECT_EQ(form->Top(), toolkit::RoundHalfEven((c.screen.height() - 500) * 0.5));
@@ -185,7 +180,7 @@ TEST_F(MainWindow, LanguageMarksFollowTheCode) {
     for (const Case c : {Case{"DEU", true, false}, Case{"ENG", false, true},
                          Case{"deu", false, false}, Case{"", false, false}}) {
         Sprache = QString::fromLatin1(c.sprache);
-        auto form = ShownWindow();
+        auto form = ShownMainWindow();
         EXPECT_EQ(form->Men_Deutsch->isChecked(), c.deutsch) << c.sprache;
         EXPECT_EQ(form->Men_English->isChecked(), c.english) << c.sprache;
     }
@@ -268,7 +263,7 @@ TEST_F(MainWindow, FixedWidthCaptionsFitInBothLanguages) {
         SCOPED_TRACE(language);
         TemporaryWorkingDirectory cwd(BeispielIni("/tmp", "*.txt", "3000", language));
         IniLesen();
-        const auto form = ShownWindow();
+        const auto form = ShownMainWindow();
         for (QWidget* control : std::initializer_list<QWidget*>{
                  form->ChkB_Rekursiv, form->Lbl_Maske, form->Pan_ZeitText}) {
             SCOPED_TRACE(control->objectName().toStdString());
@@ -288,7 +283,7 @@ TEST_F(MainWindow, FixedWidthCaptionsFitInBothLanguages) {
 }
 
 TEST_F(MainWindow, TabOrderRunsFromTheMaskField) {
-    auto form = ShownWindow();
+    auto form = ShownMainWindow();
     const std::vector<QWidget*> expected{
         form->Edt_Maske, form->DirEdit->Edit(), form->LB_Ergebnisse, form->Btn_Start,
         form->Btn_Stop,  form->ChkB_Rekursiv,   form->Btn_ListeDel,  form->Mem_Vorschau};
@@ -300,7 +295,7 @@ TEST_F(MainWindow, TabOrderRunsFromTheMaskField) {
 }
 
 TEST_F(MainWindow, DirectoryFieldHasItsChooserButton) {
-    auto form = ShownWindow();
+    auto form = ShownMainWindow();
     const QToolButton* button = form->DirEdit->Button();
     EXPECT_EQ(button->geometry(), QRect(400 - 23, 0, 23, 25));
     EXPECT_EQ(form->DirEdit->Edit()->geometry(), QRect(0, 0, 400 - 23, 25));
@@ -310,7 +305,7 @@ TEST_F(MainWindow, ChooserStartsAtTheFieldAndLeavesTheWorkingDirectory) {
     TemporaryWorkingDirectory tree;
     ASSERT_TRUE(tree.Write(QStringLiteral("start/inner/x"), "x"));
     QDir::setCurrent(cwd_.Path());
-    auto form = ShownWindow();
+    auto form = ShownMainWindow();
     form->DirEdit->SetText(tree.FilePath(QStringLiteral("start")));
 
     QString title;

@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "directory_edit.h"
+#include "main_window_fixture.h"
 #include "message_box_catcher.h"
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
@@ -97,32 +97,25 @@ const Command kCommands[] = {
      [](TF_Menu&, const TemporaryWorkingDirectory&) { EXPECT_TRUE(F_Ueber.isNull()); }},
 };
 
-class CommandDuringSearch : public testing::TestWithParam<Command> {
+class CommandDuringSearch : public test_support::MainWindowTest,
+                            public testing::WithParamInterface<Command> {
   protected:
+    CommandDuringSearch() : MainWindowTest(BeispielIni()) {}
+
     void SetUp() override {
         // Six directories of one 100-byte file each: the walk lets events run
         // seven times.
         for (int i = 1; i <= 6; ++i) {
             ASSERT_TRUE(cwd_.Write(QStringLiteral("flat/d%1/f.txt").arg(i), QByteArray(100, 'f')));
         }
-        IniLesen();
-        ASSERT_FALSE(IniMissing);
         DateiInfo = true;
-        form_ = CreateForm<TF_Menu>();
-        form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-        form_->DirEdit->SetText(cwd_.FilePath(QStringLiteral("flat")));
-        form_->Edt_Maske->setFocus();
-        form_->Edt_Maske->setText(QStringLiteral("*.txt"));
-        QTest::keyClick(form_->Edt_Maske, Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+        Enter(cwd_.FilePath(QStringLiteral("flat")), QStringLiteral("*.txt"));
     }
     void TearDown() override {
         form_.reset();
         DateiInfo = true;
     }
-
-    TemporaryWorkingDirectory cwd_{BeispielIni()};
-    std::unique_ptr<TF_Menu> form_;
 };
 
 TEST_P(CommandDuringSearch, SearchEndsNormally) {
@@ -156,21 +149,21 @@ TEST_P(CommandDuringSearch, SearchEndsNormally) {
 INSTANTIATE_TEST_SUITE_P(Commands, CommandDuringSearch, testing::ValuesIn(kCommands),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class WindowTeardown : public test_support::MainWindowTest {
+  protected:
+    WindowTeardown() : MainWindowTest(BeispielIni()) {}
+};
+
 // Found by UndefinedBehaviorSanitizer: destroying the window while its mask
 // field had the focus and unfinished input moved the focus away and ran the
 // field's editing-done handler on a window already half destroyed. A window
 // being destroyed runs none of its handlers.
-TEST(WindowTeardown, RunsNoHandler) {
-    const TemporaryWorkingDirectory cwd(BeispielIni());
-    IniLesen();
-    auto form = CreateForm<TF_Menu>();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->Edt_Maske->setFocus();
-    QTest::keyClicks(form->Edt_Maske, QStringLiteral("x"));
+TEST_F(WindowTeardown, RunsNoHandler) {
+    form_->Edt_Maske->setFocus();
+    QTest::keyClicks(form_->Edt_Maske, QStringLiteral("x"));
     const QString before = AktMaske;
 
-    form.reset();
+    form_.reset();
 
     EXPECT_EQ(AktMaske, before);
 }

@@ -32,8 +32,8 @@
 
 #include "child_process.h"  // kNobody
 #include "datei_ersetzen.h"
-#include "directory_edit.h"
 #include "ini_datei.h"
+#include "main_window_fixture.h"
 #include "message_box_catcher.h"
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
@@ -304,21 +304,16 @@ struct RunningCase {
 
 void PrintTo(const RunningCase& c, std::ostream* os) { *os << c.name; }
 
-class SettingsChangedWhileRunning : public testing::TestWithParam<RunningCase> {
+class SettingsChangedWhileRunning : public test_support::MainWindowTest,
+                                    public testing::WithParamInterface<RunningCase> {
   protected:
+    SettingsChangedWhileRunning() : MainWindowTest(BeispielIni()) {}
+
     void SetUp() override {
         ResetGlobalState();
         ASSERT_TRUE(cwd_.Write(QStringLiteral("root/a.txt"), "abc"));
-        IniLesen();
-        ASSERT_FALSE(IniMissing);
-        ASSERT_FALSE(IniFehler);
-        form_ = CreateForm<TF_Menu>();
-        form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-        form_->DirEdit->SetText(cwd_.FilePath(QStringLiteral("root")));
-        form_->Edt_Maske->setFocus();
-        form_->Edt_Maske->setText(QStringLiteral("*.txt"));
-        QTest::keyClick(form_->Edt_Maske, Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+        Enter(cwd_.FilePath(QStringLiteral("root")), QStringLiteral("*.txt"));
     }
     void TearDown() override {
         form_.reset();
@@ -351,8 +346,6 @@ class SettingsChangedWhileRunning : public testing::TestWithParam<RunningCase> {
 
     QByteArray Ini() const { return cwd_.Read(QStringLiteral("kelmora.ini")); }
 
-    TemporaryWorkingDirectory cwd_{BeispielIni()};
-    std::unique_ptr<TF_Menu> form_;
     qsizetype errors_ = 0;
 };
 
@@ -563,9 +556,7 @@ TEST_P(FullFileSystem, StartAndSearchGoOnWithoutRewriting) {
     EXPECT_TRUE(catcher.Boxes().empty()) << "a start that rewrites nothing reported something";
     EXPECT_FALSE(ProgVersion.isEmpty());
 
-    form_ = CreateForm<TF_Menu>();
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ASSERT_TRUE(test_support::ShowMainWindow(form_));
     // Directory and mask as stored: nothing to write, nothing to report.
     Search({});
     EXPECT_TRUE(catcher.Boxes().empty());

@@ -11,20 +11,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <memory>
 #include <string>
 
+#include "main_window_session.h"
 #include "message_box_catcher.h"
 #include "platform/unique_fd.h"
-#include "temporary_working_directory.h"
-#include "u_global.h"
 #include "u_menu.h"
 
 namespace {
 
 using test_support::BeispielIni;
-using test_support::TemporaryWorkingDirectory;
+using test_support::MainWindowSession;
 
 constexpr off_t kFourExbibytes = off_t{4} << 60;
 
@@ -47,17 +45,14 @@ TEST_P(HugeTotals, StatusLineShowsTheTrueSum) {
         if (::ftruncate(file.get(), kFourExbibytes) != 0) GTEST_SKIP() << "no 4 EiB sparse files";
     }
 
-    TemporaryWorkingDirectory cwd(BeispielIni(QFile::encodeName(sparse.path()), "*.txt"));
-    IniLesen();
-    ASSERT_FALSE(IniMissing);
-    const auto form = CreateForm<TF_Menu>();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    MainWindowSession window(BeispielIni(QFile::encodeName(sparse.path()), "*.txt"));
+    ASSERT_TRUE(window.ReadSettings());
+    ASSERT_TRUE(window.ShowWindow());
     MessageBoxCatcher catcher;
-    QTest::mouseClick(form->Btn_Start, Qt::LeftButton);
+    window.Click(window.Form().Btn_Start);
 
     EXPECT_EQ(catcher.ErrorTexts(), QStringList());
-    EXPECT_EQ(form->Pan_ZahlSize->text().toStdString(), GetParam().status);
+    EXPECT_EQ(window.Form().Pan_ZahlSize->text().toStdString(), GetParam().status);
 }
 
 // Two files already pass the signed limit (2^63 - 1); five pass 16 EiB, where

@@ -26,6 +26,7 @@
 
 #include "child_process.h"
 #include "collected_lines.h"
+#include "file_tree_fixture.h"
 #include "platform/unique_fd.h"
 #include "walker.h"
 
@@ -91,21 +92,7 @@ int WithinSeconds(unsigned seconds, const std::function<int()>& work) {
     });
 }
 
-class ReliabilityTree : public testing::Test {
-  protected:
-    std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
-    void MakeDir(const std::string& relative) const {
-        ASSERT_EQ(::mkdir(Path(relative).c_str(), 0755), 0) << relative;
-    }
-    void MakeFile(const std::string& relative, std::size_t size) const {
-        const UniqueFd fd(::open(Path(relative).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
-        ASSERT_TRUE(fd.valid()) << relative;
-        ASSERT_EQ(::ftruncate(fd.get(), static_cast<off_t>(size)), 0);
-    }
-
-    QTemporaryDir temp_;
-    const std::string root_ = QFile::encodeName(temp_.path()).toStdString();
-};
+using ReliabilityTree = test_support::FileTreeTest;
 
 // The names in the listing of the open directory `dirFd`, in listing order.
 std::vector<std::string> ListingOf(int dirFd) {

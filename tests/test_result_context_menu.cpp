@@ -5,9 +5,7 @@
 // session bus the file manager is never asked, so Show in file manager opens
 // the folder through the same hook.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -18,30 +16,30 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <memory>
 
 #include "file_manager.h"
+#include "main_window_fixture.h"
 #include "message_box_catcher.h"
-#include "result_lines.h"
 #include "result_list_box.h"
 #include "result_list_save.h"
 #include "result_mime.h"
-#include "temporary_working_directory.h"
 #include "u_global.h"
 #include "u_menu.h"
 
 namespace {
 
 using test_support::BeispielIni;
-using test_support::TemporaryWorkingDirectory;
 
 // Bytes that are not UTF-8, a blank and a percent sign.
 const QByteArray kOddName = "caf\xE9 50%.txt";
 
-class ResultContextMenu : public testing::TestWithParam<const char*> {
+class ResultContextMenu : public test_support::MainWindowTest,
+                          public testing::WithParamInterface<const char*> {
   protected:
+    ResultContextMenu() : MainWindowTest(BeispielIni("/", "*.*", "3000", GetParam())) {}
+
     static void SetUpTestSuite() {
         // Read once, at the program's first use of the bus: no file manager
         // on the machine can be reached.
@@ -51,12 +49,8 @@ class ResultContextMenu : public testing::TestWithParam<const char*> {
     void SetUp() override {
         previousOpener_ =
             file_manager::SetFolderOpener([this](const QUrl& url) { opened_ << url.toEncoded(); });
-        IniLesen();
-        ASSERT_FALSE(IniMissing);
         DateiInfo = true;
-        form_ = CreateForm<TF_Menu>();
-        form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
         dir_ = QFile::encodeName(cwd_.Path());
         odd_ = dir_ + "/sub dir/" + kOddName;
         plain_ = dir_ + "/sub dir/plain.txt";
@@ -68,21 +62,8 @@ class ResultContextMenu : public testing::TestWithParam<const char*> {
 
     void TearDown() override {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        for (const QByteArray& path : created_) ::unlink(path.constData());
         form_.reset();
         file_manager::SetFolderOpener(previousOpener_);
-    }
-
-    ResultListBox& List() const { return *form_->LB_Ergebnisse; }
-
-    // Creates the file (QFile cannot name one that is not UTF-8) and lists it.
-    void AppendNative(const QByteArray& path) {
-        ::mkdir(path.left(path.lastIndexOf('/')).constData(), 0755);
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-        created_ << path;
-        List().Lines().Append(std::string_view(path.constData(), std::size_t(path.size())));
     }
 
     QPoint RowCentre(int row) const {
@@ -119,16 +100,11 @@ class ResultContextMenu : public testing::TestWithParam<const char*> {
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     }
 
-    QString PaneHeading() const { return form_->Mem_Vorschau->document()->begin().text(); }
-
     static QByteArray Uri(const QByteArray& path) {
         return "file://" + path.toPercentEncoding("/");
     }
 
-    TemporaryWorkingDirectory cwd_{BeispielIni("/", "*.*", "3000", GetParam())};
-    std::unique_ptr<TF_Menu> form_;
     QByteArray dir_, odd_, plain_;
-    QList<QByteArray> created_;
     QList<QByteArray> opened_;
     file_manager::FolderOpener previousOpener_;
 };

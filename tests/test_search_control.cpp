@@ -18,27 +18,18 @@
 #include <functional>
 #include <memory>
 
-#include "directory_edit.h"
+#include "main_window_fixture.h"
 #include "message_box_catcher.h"
 #include "replace_counter.h"
 #include "read_gate.h"
 #include "result_list_box.h"
-#include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "u_global.h"
 #include "u_menu.h"
 
 namespace {
 
-using test_support::BeispielIni;
 using test_support::ReplaceCounter;
-using test_support::TemporaryWorkingDirectory;
-
-QStringList LinesOf(const ResultListBox& list) {
-    QStringList lines;
-    for (int i = 0; i < list.Count(); ++i) lines << list.Line(i);
-    return lines;
-}
 
 // Runs `action` from inside the search each time it lets events run, until
 // `action` returns true. The walk lets events run once per directory entered,
@@ -58,7 +49,7 @@ class DuringTheWalk {
     QTimer timer_;
 };
 
-class SearchControl : public testing::Test {
+class SearchControl : public test_support::MainWindowTest {
   protected:
     void SetUp() override {
         // root/a.txt 10, root/b.dat 20, root/sub/c.txt 1000, root/sub/deeper/d.TXT 2000
@@ -70,29 +61,11 @@ class SearchControl : public testing::Test {
         for (int i = 1; i <= 6; ++i) {
             ASSERT_TRUE(cwd_.Write(QStringLiteral("flat/d%1/f.txt").arg(i), QByteArray(100, 'f')));
         }
-        IniLesen();
-        ASSERT_FALSE(IniMissing);
-        form_ = CreateForm<TF_Menu>();
-        form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        OpenWindow();
     }
 
     QString Root() const { return cwd_.FilePath(QStringLiteral("root")); }
     QString Flat() const { return cwd_.FilePath(QStringLiteral("flat")); }
-
-    void Enter(const QString& directory, const QString& mask) {
-        form_->DirEdit->SetText(directory);
-        form_->Edt_Maske->setFocus();
-        form_->Edt_Maske->setText(mask);
-        QTest::keyClick(form_->Edt_Maske, Qt::Key_Return);
-    }
-
-    void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-    QStringList Lines() const { return LinesOf(*form_->LB_Ergebnisse); }
-
-    TemporaryWorkingDirectory cwd_{BeispielIni("", "")};
-    std::unique_ptr<TF_Menu> form_;
 };
 
 TEST_F(SearchControl, SearchListsResultsSeparatorAndStatusAndStoresTheFields) {
@@ -132,10 +105,8 @@ TEST_F(SearchControl, WithoutSubdirectoriesOnlyTheStartDirectoryIsSearched) {
 }
 
 TEST_F(SearchControl, SecondSearchFollowsTheFirstSeparator) {
-    Enter(Root(), QStringLiteral("*.txt"));
-    Click(form_->Btn_Start);
-    Enter(Root() + QLatin1Char('/'), QStringLiteral("*.DAT"));
-    Click(form_->Btn_Start);
+    StartSearch(Root(), QStringLiteral("*.txt"));
+    StartSearch(Root() + QLatin1Char('/'), QStringLiteral("*.DAT"));
 
     const QString r = Root() + QLatin1Char('/');
     EXPECT_EQ(Lines(), QStringList({r + "a.txt", r + "sub/c.txt", r + "sub/deeper/d.TXT", " ",
@@ -144,8 +115,7 @@ TEST_F(SearchControl, SecondSearchFollowsTheFirstSeparator) {
 }
 
 TEST_F(SearchControl, ClearEmptiesEverythingAndTheNextSearchStartsOnAnEmptyList) {
-    Enter(Root(), QStringLiteral("*.txt"));
-    Click(form_->Btn_Start);
+    StartSearch(Root(), QStringLiteral("*.txt"));
     form_->LB_Ergebnisse->SetItemIndex(1);
     form_->Mem_Vorschau->setPlainText(QStringLiteral("pane"));
     form_->Men_Sort->setChecked(true);
@@ -165,8 +135,7 @@ TEST_F(SearchControl, ClearEmptiesEverythingAndTheNextSearchStartsOnAnEmptyList)
 
     // A line that arrives between the clear and the next search goes too.
     form_->LB_Ergebnisse->Add(QStringLiteral("stray"));
-    Enter(Root(), QStringLiteral("*.dat"));
-    Click(form_->Btn_Start);
+    StartSearch(Root(), QStringLiteral("*.dat"));
     EXPECT_EQ(Lines(), QStringList({Root() + "/b.dat", " "}));
     EXPECT_FALSE(ListeLoeschen);
 }
@@ -188,8 +157,7 @@ TEST_F(SearchControl, EmptyMaskStoresTheFieldsAndSearchesNothing) {
 }
 
 TEST_F(SearchControl, EmptyDirectorySearchesNothingButEndsLikeASearch) {
-    Enter(QString(), QStringLiteral("*.txt"));
-    Click(form_->Btn_Start);
+    StartSearch(QString(), QStringLiteral("*.txt"));
     EXPECT_EQ(Lines(), QStringList({" "}));
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "0 Dateien 0 B");
 }
@@ -353,8 +321,7 @@ TEST_F(SearchControl, SettingsWriteFailureIsReportedOnceAndTheSearchRuns) {
 TEST_F(SearchControl, DirectoryAndMaskStoredByOneReplaceOrNoneWhenUnchanged) {
     ReplaceCounter counter(cwd_.Path(), "kelmora.ini");
     ASSERT_TRUE(counter.Ok());
-    Enter(Root(), QStringLiteral("*.txt"));
-    Click(form_->Btn_Start);
+    StartSearch(Root(), QStringLiteral("*.txt"));
     EXPECT_EQ(counter.Count(), 1);
     EXPECT_TRUE(cwd_.Read(QStringLiteral("kelmora.ini"))
                     .contains("[Verz]\r\nAktDir=" + Root().toUtf8() + "\r\nAktMaske=*.txt\r\n"));
@@ -362,8 +329,7 @@ TEST_F(SearchControl, DirectoryAndMaskStoredByOneReplaceOrNoneWhenUnchanged) {
     Click(form_->Btn_Start);
     EXPECT_EQ(counter.Count(), 1) << "nothing changed, yet the file was replaced";
 
-    Enter(Flat(), QStringLiteral("*.dat"));
-    Click(form_->Btn_Start);
+    StartSearch(Flat(), QStringLiteral("*.dat"));
     EXPECT_EQ(counter.Count(), 2);
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "datei_laenge.h"
+#include "file_tree_fixture.h"
 #include "platform/unique_fd.h"
 #include "u_global.h"
 #include "walker.h"
@@ -114,29 +115,7 @@ std::vector<std::string> Sorted(std::vector<std::string> lines) {
     return lines;
 }
 
-class WalkerTest : public testing::Test {
-  protected:
-    void SetUp() override { ASSERT_TRUE(temp.isValid()); }
-
-    // Paths relative to the fixture root; any bytes allowed in the names.
-    void MakeDir(const std::string& relative) const {
-        ASSERT_EQ(::mkdir(Path(relative).c_str(), 0755), 0) << relative;
-    }
-    void MakeFile(const std::string& relative, std::size_t size) const {
-        const int fd = ::open(Path(relative).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        ASSERT_GE(fd, 0) << relative;
-        const std::string content(size, 'x');
-        EXPECT_EQ(::write(fd, content.data(), size), static_cast<ssize_t>(size));
-        ::close(fd);
-    }
-    void MakeLink(const std::string& target, const std::string& relative) const {
-        ASSERT_EQ(::symlink(target.c_str(), Path(relative).c_str()), 0) << relative;
-    }
-    std::string Path(const std::string& relative) const { return root + "/" + relative; }
-
-    QTemporaryDir temp;
-    const std::string root = QFile::encodeName(temp.path()).toStdString();
-};
+using WalkerTest = test_support::FileTreeTest;
 
 TEST_F(WalkerTest, StartDirectoryWithOrWithoutSeparatorGivesTheSameLines) {
     MakeFile("a.txt", 1);
@@ -144,9 +123,9 @@ TEST_F(WalkerTest, StartDirectoryWithOrWithoutSeparatorGivesTheSameLines) {
     MakeFile("x/b.txt", 2);
 
     Walk plain;
-    plain.Run(root, QStringLiteral("*.txt"));
+    plain.Run(root_, QStringLiteral("*.txt"));
     Walk withSeparator;
-    withSeparator.Run(root + "/", QStringLiteral("*.txt"));
+    withSeparator.Run(root_ + "/", QStringLiteral("*.txt"));
 
     EXPECT_EQ(Sorted(plain.lines.lines),
               (std::vector<std::string>{Path("a.txt"), Path("x/b.txt")}));
@@ -198,7 +177,7 @@ TEST_F(WalkerTest, DirectoriesAreWalkedNotListedAndHiddenFilesCountNothing) {
     MakeFile("x.y/e.Exe", 8);
 
     Walk walk;
-    walk.Run(root, QStringLiteral("*.exe"));
+    walk.Run(root_, QStringLiteral("*.exe"));
 
     EXPECT_EQ(Sorted(walk.lines.lines), Sorted({Path(".hidden.exe"), Path("B.EXE"), Path("a.exe"),
                                                 Path("c.exe/d.exe"), Path("x.y/e.Exe")}));
@@ -206,7 +185,7 @@ TEST_F(WalkerTest, DirectoriesAreWalkedNotListedAndHiddenFilesCountNothing) {
     EXPECT_EQ(walk.byteTotal, 1 + 2 + 0 + 4 + 8);
 
     Walk everything;
-    everything.Run(root, QStringLiteral("*.*"));
+    everything.Run(root_, QStringLiteral("*.*"));
     EXPECT_EQ(everything.fileCount, 6);  // all files, neither directory
 }
 
@@ -234,13 +213,13 @@ TEST_F(WalkerTest, CountersAccumulateOverCallsAndClearFirstEmptiesTheLines) {
     MakeFile("b.txt", 4);
 
     Walk walk;
-    walk.Run(root, QStringLiteral("*.txt"));
-    walk.Run(root, QStringLiteral("*.txt"));
+    walk.Run(root_, QStringLiteral("*.txt"));
+    walk.Run(root_, QStringLiteral("*.txt"));
     EXPECT_EQ(walk.lines.lines.size(), 4U);
     EXPECT_EQ(walk.fileCount, 4);
     EXPECT_EQ(walk.byteTotal, 14);
 
-    walk.Run(root, QStringLiteral("a*"), true, true);
+    walk.Run(root_, QStringLiteral("a*"), true, true);
     EXPECT_EQ(walk.lines.lines, std::vector<std::string>{Path("a.txt")});
     EXPECT_EQ(walk.fileCount, 5);
 }
@@ -258,7 +237,7 @@ TEST_F(WalkerTest, FilesComeBeforeSubdirectoriesInListingOrder) {
     for (const char* file : {"r1.txt", "r2.txt", "r3.txt", "r4.txt"}) MakeFile(file, 1);
 
     std::vector<std::string> expected;
-    const Listing top = ListingOf(root);
+    const Listing top = ListingOf(root_);
     for (const std::string& file : top.files) expected.push_back(Path(file));
     for (const std::string& dir : top.dirs) {
         for (const std::string& file : ListingOf(Path(dir)).files) {
@@ -268,7 +247,7 @@ TEST_F(WalkerTest, FilesComeBeforeSubdirectoriesInListingOrder) {
     }
 
     Walk walk;
-    walk.Run(root, QStringLiteral("*"));
+    walk.Run(root_, QStringLiteral("*"));
     EXPECT_EQ(walk.lines.lines, expected);
 }
 
@@ -305,14 +284,14 @@ TEST_P(WalkerStopTest, UnwindsThroughRemainingSiblingsAddingNothing) {
     const auto [mask, stopAt, expectedEntered] = GetParam();
 
     Walk full;
-    full.Run(root, QString::fromLatin1(mask));
+    full.Run(root_, QString::fromLatin1(mask));
     ASSERT_EQ(full.entered, 15);
 
     Walk stopped;
     stopped.onEnter = [&stopped, stopAt = stopAt] {
         if (stopped.entered == stopAt + 1) stopped.stop = true;
     };
-    stopped.Run(root, QString::fromLatin1(mask));
+    stopped.Run(root_, QString::fromLatin1(mask));
 
     const std::size_t kept = full.linesWhenEntered[static_cast<std::size_t>(stopAt)];
     EXPECT_EQ(stopped.lines.lines,
@@ -344,7 +323,7 @@ TEST_F(WalkerTest, StopBetweenFilesEndsTheDirectoryAtOnce) {
     walk.lines.onAppend = [&walk](const std::string&) {
         if (walk.lines.lines.size() == 2) walk.stop = true;
     };
-    walk.Run(root, QStringLiteral("*.txt"));
+    walk.Run(root_, QStringLiteral("*.txt"));
     EXPECT_EQ(walk.lines.lines.size(), 2U);
     EXPECT_EQ(walk.fileCount, 2);
     EXPECT_EQ(walk.entered, 1);  // the subdirectory pass was skipped
@@ -361,7 +340,7 @@ TEST_F(WalkerTest, LinksAreListedNeverFollowed) {
     MakeLink("a.txt", "alias.txt");
 
     Walk walk;
-    walk.Run(root, QStringLiteral("*"));
+    walk.Run(root_, QStringLiteral("*"));
     EXPECT_EQ(Sorted(walk.lines.lines), Sorted({Path("a.txt"), Path("alias.txt"), Path("dangling"),
                                                 Path("loop"), Path("sub/up")}));
     EXPECT_EQ(walk.entered, 2);
@@ -378,7 +357,7 @@ TEST_F(WalkerTest, NameThatIsNotUtf8IsFoundAndSized) {
     MakeFile("sub/a\xFF.txt", 5);
 
     Walk walk;
-    walk.Run(root, QStringLiteral("a?.TXT"));
+    walk.Run(root_, QStringLiteral("a?.TXT"));
     EXPECT_EQ(walk.lines.lines, std::vector<std::string>{Path("sub/a\xFF.txt")});
     EXPECT_EQ(walk.byteTotal, 5);
 }
@@ -389,7 +368,7 @@ TEST_F(WalkerTest, PathsLongerThanPathMaxAreWalked) {
     // Built and removed through open directories: no path call reaches that deep.
     const std::string longName(250, 'n');
     std::vector<UniqueFd> chain;
-    chain.emplace_back(::open(root.c_str(), O_RDONLY | O_DIRECTORY));
+    chain.emplace_back(::open(root_.c_str(), O_RDONLY | O_DIRECTORY));
     ASSERT_TRUE(chain.back().valid());
     for (int level = 0; level < 20; ++level) {
         ASSERT_EQ(::mkdirat(chain.back().get(), longName.c_str(), 0755), 0);
@@ -402,7 +381,7 @@ TEST_F(WalkerTest, PathsLongerThanPathMaxAreWalked) {
     }
 
     Walk walk;
-    walk.Run(root, QStringLiteral("deep.txt"));
+    walk.Run(root_, QStringLiteral("deep.txt"));
     ASSERT_EQ(walk.lines.lines.size(), 1U);
     EXPECT_GT(walk.lines.lines[0].size(), static_cast<std::size_t>(PATH_MAX));
     EXPECT_EQ(walk.byteTotal, 3);
@@ -423,7 +402,7 @@ TEST_F(WalkerTest, VanishingDirectoriesAreSkipped) {
         MakeFile(std::string(dir) + "/f.txt", 4);
     }
     MakeFile("kept.txt", 6);
-    const Listing top = ListingOf(root);
+    const Listing top = ListingOf(root_);
     ASSERT_EQ(top.dirs.size(), 3U);
 
     Walk walk;
@@ -434,7 +413,7 @@ TEST_F(WalkerTest, VanishingDirectoriesAreSkipped) {
             std::filesystem::remove_all(Path(dir));
         }
     };
-    walk.Run(root, QStringLiteral("*.txt"));
+    walk.Run(root_, QStringLiteral("*.txt"));
 
     EXPECT_EQ(walk.lines.lines,
               (std::vector<std::string>{Path("kept.txt"), Path(top.dirs[0] + "/f.txt")}));
@@ -451,7 +430,7 @@ TEST_F(WalkerTest, UnreadableDirectoryIsSkippedSiblingsStillWalked) {
         MakeDir(dir);
         MakeFile(std::string(dir) + "/f.txt", 1);
     }
-    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(Path("b").c_str(), 0311), 0);  // enter, but not list
 
     int pipeFds[2];
@@ -465,7 +444,7 @@ TEST_F(WalkerTest, UnreadableDirectoryIsSkippedSiblingsStillWalked) {
             ::_exit(2);
         }
         Walk walk;
-        walk.Run(root, QStringLiteral("*.txt"));
+        walk.Run(root_, QStringLiteral("*.txt"));
         std::string report = std::to_string(walk.entered) + "\n";
         for (const std::string& line : walk.lines.lines) report += line + "\n";
         const bool written = ::write(pipeFds[1], report.data(), report.size()) ==
@@ -508,7 +487,7 @@ TEST_F(WalkerTest, CallbackErrorEndsUpdateModeAndClosesEveryDirectory) {
     walk.onEnter = [&walk] {
         if (walk.entered == 4) throw std::runtime_error("handler failed");
     };
-    EXPECT_THROW(walk.Run(root, QStringLiteral("*")), std::runtime_error);
+    EXPECT_THROW(walk.Run(root_, QStringLiteral("*")), std::runtime_error);
     EXPECT_EQ(walk.lines.ends, 1);
     EXPECT_FALSE(walk.lines.inUpdate);
     // A helper thread may still be closing what its last read opened.

@@ -24,6 +24,7 @@
 
 #include "child_process.h"
 #include "collected_lines.h"
+#include "file_tree_fixture.h"
 #include "platform/unique_fd.h"
 #include "read_gate.h"
 #include "walker.h"
@@ -82,19 +83,8 @@ ReadAhead Tight() {
     return readAhead;
 }
 
-class WalkerPrefetch : public testing::Test {
+class WalkerPrefetch : public test_support::FileTreeTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(temp_.isValid()); }
-
-    std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
-    void MakeDir(const std::string& relative) const {
-        ASSERT_EQ(::mkdir(Path(relative).c_str(), 0755), 0) << relative;
-    }
-    void MakeFile(const std::string& relative, std::size_t size) const {
-        const UniqueFd fd(::open(Path(relative).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
-        ASSERT_TRUE(fd.valid()) << relative;
-        ASSERT_EQ(::ftruncate(fd.get(), static_cast<off_t>(size)), 0);
-    }
     // Subdirectory names of `relative` in listing order.
     std::vector<std::string> SubdirsOf(const std::string& relative) const {
         std::vector<std::string> names;
@@ -113,9 +103,6 @@ class WalkerPrefetch : public testing::Test {
         }
         return SubdirsOf(".");
     }
-
-    QTemporaryDir temp_;
-    const std::string root_ = QFile::encodeName(temp_.path()).toStdString();
 };
 
 // A binary tree three levels deep, and a chain ten levels deep with a sibling

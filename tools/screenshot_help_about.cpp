@@ -52,13 +52,11 @@ int main(int argc, char** argv) {
     }
     const QString help = AbsoluteArgument(argv[2]);
     const QString about = AbsoluteArgument(argv[3]);
-    if (!session.ReadSettingsCopy(argv[1])) return 1;
+    if (!session.ReadSettingsCopy(argv[1]) || !session.ShowMainWindow()) return 1;
 
-    const auto form = CreateForm<TF_Menu>();
-    form->show();
-    if (!QTest::qWaitForWindowActive(form.get())) return 1;
-    const bool helpSaved = Grab(form->Men_Hilfe, F_Hilfe, help);
-    const bool aboutSaved = Grab(form->Men_Ueber, F_Ueber, about);
+    const TF_Menu& form = session.MainWindow().Form();
+    const bool helpSaved = Grab(form.Men_Hilfe, F_Hilfe, help);
+    const bool aboutSaved = Grab(form.Men_Ueber, F_Ueber, about);
     if (!helpSaved || !aboutSaved) return 1;
     std::printf("%s\n%s\n", argv[2], argv[3]);
     return 0;

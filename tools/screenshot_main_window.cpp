@@ -11,14 +11,11 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
 #include <QTest>
 #include <cstdio>
 
-#include "directory_edit.h"
 #include "result_list_box.h"
 #include "screenshot_session.h"
 #include "u_menu.h"
@@ -60,38 +57,31 @@ int main(int argc, char** argv) {
     const QString directory = AbsoluteArgument(argv[2]);
     const QString mask = QString::fromLocal8Bit(argv[3]);
     const QString output = AbsoluteArgument(argv[4]);
-    if (!session.ReadSettingsCopy(argv[1])) return 1;
+    if (!session.ReadSettingsCopy(argv[1]) || !session.ShowMainWindow()) return 1;
 
-    const auto form = CreateForm<TF_Menu>();
-    form->show();
-    if (!QTest::qWaitForWindowActive(form.get())) return 1;
-    form->DirEdit->SetText(QDir::toNativeSeparators(directory));
-    form->Edt_Maske->setText(mask);
-    form->Edt_Maske->setFocus();
-    QTest::keyClick(form->Edt_Maske, Qt::Key_Return);
-    QTest::mouseClick(form->Btn_Start, Qt::LeftButton);
-    if (form->LB_Ergebnisse->Count() > 1) form->LB_Ergebnisse->SetItemIndex(0);
-    form->LB_Ergebnisse->setFocus();
+    session.MainWindow().StartSearch(QDir::toNativeSeparators(directory), mask);
+    TF_Menu& form = session.MainWindow().Form();
+    if (form.LB_Ergebnisse->Count() > 1) form.LB_Ergebnisse->SetItemIndex(0);
+    form.LB_Ergebnisse->setFocus();
     QTest::qWait(200);
 
     if (contextMenu) {
         QPoint at;
-        QMenu* menu = form->LB_Ergebnisse->Count() > 2
-                          ? OpenContextMenu(*form->LB_Ergebnisse, 1, at)
-                          : nullptr;
+        QMenu* menu =
+            form.LB_Ergebnisse->Count() > 2 ? OpenContextMenu(*form.LB_Ergebnisse, 1, at) : nullptr;
         if (menu == nullptr) {
             std::fprintf(stderr, "no context menu opened\n");
             return 1;
         }
         QDir().mkpath(QFileInfo(output).absolutePath());
-        if (!WithPopup(*form, *menu, at).save(output, "PNG")) {
+        if (!WithPopup(form, *menu, at).save(output, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
             return 1;
         }
         menu->close();
-    } else if (!SavePicture(*form, output)) {
+    } else if (!SavePicture(form, output)) {
         return 1;
     }
-    std::printf("%s: %d lines\n", argv[4], form->LB_Ergebnisse->Count());
+    std::printf("%s: %d lines\n", argv[4], form.LB_Ergebnisse->Count());
     return 0;
 }

@@ -9,7 +9,6 @@
 
 #include "program_logo.h"
 #include "toolkit.h"
-#include "u_global.h"
 
 // The platform is chosen when the application object is made, so the
 // variable is set on the way to its constructor.
@@ -31,13 +30,18 @@ bool ScreenshotSession::ReadSettingsCopy(const char* settingsFile) {
         std::fprintf(stderr, "cannot read %s\n", settingsFile);
         return false;
     }
-    workingDirectory_.emplace(settings);
-    IniLesen();
-    if (IniMissing || IniFehler) {
+    mainWindow_.emplace(settings);
+    if (!mainWindow_->ReadSettings()) {
         std::fprintf(stderr, "cannot read the settings of %s\n", settingsFile);
         return false;
     }
     return true;
+}
+
+bool ScreenshotSession::ShowMainWindow() {
+    if (mainWindow_->ShowWindow()) return true;
+    std::fprintf(stderr, "the main window did not become active\n");
+    return false;
 }
 
 bool SavePicture(QWidget& window, const QString& output) {

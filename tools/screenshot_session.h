@@ -1,7 +1,8 @@
 // What every screenshot tool does around the window it draws: an offscreen
 // application named and marked as the program is, a temporary working
-// directory holding a copy of the settings file given, read as at start, and
-// the picture saved as a PNG file.
+// directory holding a copy of the settings file given, read as at start, the
+// main window opened there as a user meets it, and the picture saved as a
+// PNG file.
 
 #pragma once
 
@@ -9,7 +10,7 @@
 #include <optional>
 
 #include "kelmora_application.h"
-#include "temporary_working_directory.h"
+#include "main_window_session.h"
 
 class QWidget;
 
@@ -23,11 +24,17 @@ public:
     // file cannot be copied or read.
     bool ReadSettingsCopy(const char* settingsFile);
 
+    // The main window in that working directory, shown and active; false,
+    // said on stderr, when it did not become active. After ReadSettingsCopy.
+    bool ShowMainWindow();
+    // After ReadSettingsCopy.
+    test_support::MainWindowSession& MainWindow() { return *mainWindow_; }
+
 private:
     static int& OffscreenUnlessSet(int& argc);
 
     KelmoraApplication application_;
-    std::optional<test_support::TemporaryWorkingDirectory> workingDirectory_;
+    std::optional<test_support::MainWindowSession> mainWindow_;
 };
 
 // Saves `window` as drawn to `output` (its directory made if missing).
