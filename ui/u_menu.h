@@ -114,7 +114,7 @@ class TF_Menu : public TForm {
     void SucheBeendet();
     void VerzSpeichern();
     void OnDirectoryEntered();
-    void ZeigeZeit(const QString& text);
+    void ZeigeZeit(double zeitspanne);
 
     bool sucheLaeuft_ = false;
     // A close asked for during a search; carried out when the search returns.
@@ -123,6 +123,9 @@ class TF_Menu : public TForm {
     // one succeeds.
     bool verzFehlerGemeldet_ = false;
     ReadAhead readAhead_;
+    // The elapsed-time text last formatted, and its ZeitTextZehntel.
+    std::int64_t zeitZehntel_ = 0;
+    QString zeitText_;
 };
 
 // The main window while the splash window runs it; empty otherwise.
