@@ -32,6 +32,9 @@ double Milliseconds(Clock::duration elapsed);
 // Processor time of this process (all threads), user plus system, in ms.
 double ProcessCpuMilliseconds();
 
+// Processor time of the calling thread alone, user plus system, in ms.
+double ThreadCpuMilliseconds();
+
 // Resident memory of this process in bytes (/proc/self/statm).
 std::int64_t ResidentBytes();
 

@@ -75,6 +75,7 @@ WindowSearch::WindowSearch(ShownMainWindow& window) : window_(window), form_(win
                      [this] {
                          lastInsertion_ = Clock::now();
                          lastInsertionCpu_ = ProcessCpuMilliseconds();
+                         lastInsertionThreadCpu_ = ThreadCpuMilliseconds();
                      });
 }
 
@@ -85,6 +86,7 @@ void WindowSearch::Run(const std::string& dir, const QString& mask, Rounds& sear
     window_.WaitForListPaint();
     AktDir = QString::fromStdString(dir);
     AktMaske = mask;
+    const double threadCpuStart = ThreadCpuMilliseconds();
     const double cpuStart = ProcessCpuMilliseconds();
     const auto start = Clock::now();
     form_.SucheStarten();
@@ -92,6 +94,7 @@ void WindowSearch::Run(const std::string& dir, const QString& mask, Rounds& sear
     const double cpuEnd = ProcessCpuMilliseconds();
     search.Add(Milliseconds(lastInsertion_ - start), lastInsertionCpu_ - cpuStart);
     withTone.Add(Milliseconds(end - start), cpuEnd - cpuStart);
+    lastThreadCpu_ = lastInsertionThreadCpu_ - threadCpuStart;
 }
 
 }  // namespace bench

@@ -48,11 +48,17 @@ class WindowSearch {
     // One search from a cleared list, as Löschen and then Start would run it.
     void Run(const std::string& dir, const QString& mask, Rounds& search, Rounds& withTone);
 
+    // Processor time of the window's own thread in the last Run, up to the
+    // separator line, in ms.
+    double LastThreadCpu() const { return lastThreadCpu_; }
+
   private:
     ShownMainWindow& window_;
     TF_Menu& form_;
     Clock::time_point lastInsertion_;
     double lastInsertionCpu_ = 0;
+    double lastInsertionThreadCpu_ = 0;
+    double lastThreadCpu_ = 0;
 };
 
 }  // namespace bench

@@ -8,12 +8,15 @@
 // The search ends with the signal tone, a fixed wait of 250 ms. The search
 // is timed up to the separator line it appends right before the status line
 // and the tone (seen as the list model's last row insertion), and, apart,
-// with the tone included.
+// with the tone included. Apart from the process's processor time (the
+// helper threads' included), that of the thread running the walk is printed:
+// the window's own work per directory shows there.
 
 #include <QApplication>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "bench_tree.h"
@@ -74,19 +77,27 @@ int main(int argc, char** argv) {
         bench::Rounds windowRounds;
         bench::Rounds toneRounds;
         bench::Rounds walkerRounds;
+        std::vector<double> windowThread;
+        std::vector<double> walkerThread;
         const auto timeWalker = [&] {
+            const double threadCpuStart = bench::ThreadCpuMilliseconds();
             const double cpuStart = bench::ProcessCpuMilliseconds();
             const auto start = Clock::now();
             RunBareWalker(tree.root, mask);
             walkerRounds.Add(bench::Milliseconds(Clock::now() - start),
                              bench::ProcessCpuMilliseconds() - cpuStart);
+            walkerThread.push_back(bench::ThreadCpuMilliseconds() - threadCpuStart);
+        };
+        const auto timeWindow = [&] {
+            search.Run(tree.root, mask, windowRounds, toneRounds);
+            windowThread.push_back(search.LastThreadCpu());
         };
         for (int round = 0; round < rounds; ++round) {
             if (round % 2 == 0) {
                 timeWalker();
-                search.Run(tree.root, mask, windowRounds, toneRounds);
+                timeWindow();
             } else {
-                search.Run(tree.root, mask, windowRounds, toneRounds);
+                timeWindow();
                 timeWalker();
             }
         }
@@ -98,6 +109,12 @@ int main(int argc, char** argv) {
         bench::PrintRounds("bare walker", walkerRounds);
         bench::PrintRatios("window search/bare walker", windowRounds, walkerRounds);
         bench::PrintRounds("window search + tone", toneRounds);
+        const bench::Summary windowOwn = bench::Summarise(windowThread);
+        const bench::Summary walkerOwn = bench::Summarise(walkerThread);
+        bench::PrintSummary("window search thread cpu", windowOwn);
+        bench::PrintSummary("bare walker thread cpu", walkerOwn);
+        std::printf("  thread cpu, window search - bare walker (medians): %.1f ms\n",
+                    windowOwn.median - walkerOwn.median);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "search_vs_walker: %s\n", error.what());

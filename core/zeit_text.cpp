@@ -20,15 +20,20 @@ qint64 TagNull() {
 
 }  // namespace
 
-QString ZeitText(double zeitspanne) {
+std::int64_t ZeitTextZehntel(double zeitspanne) {
     // Computed in double until reduced to one day: exact for whole numbers of
     // this size, and free of overflow for any finite input.
     const double rounded = std::round(zeitspanne * kMillisecondsPerDay);  // halves away from 0
-    if (!std::isfinite(rounded)) return QStringLiteral("0:0:0");
+    if (!std::isfinite(rounded)) return 0;
     const auto t = static_cast<std::int64_t>(std::fmod(std::fabs(rounded), kMillisecondsPerDay));
-    const std::int64_t minuten = (t % 3'600'000) / 60'000;
-    const std::int64_t sekunden = (t % 60'000) / 1000;
-    const std::int64_t zehntel = (t % 1000) / 100;
+    return (t % 3'600'000) / 100;
+}
+
+QString ZeitText(double zeitspanne) {
+    const std::int64_t inDerStunde = ZeitTextZehntel(zeitspanne);
+    const std::int64_t minuten = inDerStunde / 600;
+    const std::int64_t sekunden = inDerStunde % 600 / 10;
+    const std::int64_t zehntel = inDerStunde % 10;
     // Formatted in one go: the search asks for this text at every directory.
     char text[32];
     const int length =

@@ -1,10 +1,18 @@
 #pragma once
 
-// The date-time number behind JetztLokal (declared in u_global.h).
+// The date-time number behind JetztLokal and what decides the text of
+// ZeitText (both declared in u_global.h).
 
 #include <QDateTime>
+#include <cstdint>
 
 // `lokal`'s calendar date and wall-clock time as days since 30 December 1899,
 // the fraction being the time of day. The time zone is not looked at: the
 // wall-clock reading is what counts.
 double TageSeit1899(const QDateTime& lokal);
+
+// All that ZeitText shows of `zeitspanne` (days): the span rounded to whole
+// milliseconds, cut to tenths of a second within its hour, 0 .. 35999; 0 for
+// a span that is not finite. Equal values give equal texts, so a caller
+// asking often can format only when the value changes.
+std::int64_t ZeitTextZehntel(double zeitspanne);

@@ -196,6 +196,27 @@ TEST_F(SearchControl, ClearDuringTheWalkCountsOnlyWhatFollows) {
     EXPECT_FALSE(ListeLoeschen);
 }
 
+// The window formats the elapsed time only when it changes. A panel reset to
+// "00:00:00" by Löschen during the walk must still show the time again at the
+// next directory entered, though the time's text itself has not changed.
+TEST_F(SearchControl, TimePanelResetDuringTheWalkShowsTheTimeAgain) {
+    Enter(Flat(), QStringLiteral("*.txt"));
+    bool reset = false;
+    const DuringTheWalk clear([&] {
+        if (form_->LB_Ergebnisse->Count() < 2) return false;
+        Click(form_->Btn_ListeDel);
+        reset = form_->Pan_Zeit->text() == QStringLiteral("00:00:00");
+        return true;
+    });
+    Click(form_->Btn_Start);
+
+    EXPECT_TRUE(reset);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+:\\d+:\\d$"))
+                    .match(form_->Pan_Zeit->text())
+                    .hasMatch())
+        << form_->Pan_Zeit->text().toStdString();
+}
+
 TEST_F(SearchControl, StartDuringASearchIsIgnored) {
     Enter(Flat(), QStringLiteral("*.txt"));
     const DuringTheWalk again([this] {

@@ -8,6 +8,7 @@
 #include <QTime>
 #include <ctime>
 #include <limits>
+#include <map>
 
 #include "u_global.h"
 #include "zeit_text.h"
@@ -48,6 +49,31 @@ TEST(ZeitTextEdges, NonFiniteAndHugeSpansGiveAText) {
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^\\d{1,2}:\\d{1,2}:\\d$")).match(huge).hasMatch())
         << huge.toStdString();
+}
+
+// The window formats the elapsed time only when ZeitTextZehntel changes. A
+// value that missed part of the text (the minutes, the rounding of half
+// milliseconds, negative spans) would leave a stale time in the panel.
+TEST(ZeitTextZehntelTest, DecidesTheTextOneToOne) {
+    std::map<std::int64_t, QString> textOf;
+    std::map<QString, std::int64_t> zehntelOf;
+    const auto sample = [&](double milliseconds) {
+        const double span = milliseconds / kMsPerDay;
+        const std::int64_t zehntel = ZeitTextZehntel(span);
+        const QString text = ZeitText(span);
+        ASSERT_GE(zehntel, 0);
+        ASSERT_LT(zehntel, 36'000);
+        const auto [byZehntel, newZehntel] = textOf.emplace(zehntel, text);
+        EXPECT_EQ(byZehntel->second, text) << milliseconds << " ms";
+        const auto [byText, newText] = zehntelOf.emplace(text, zehntel);
+        EXPECT_EQ(byText->second, zehntel) << milliseconds << " ms";
+    };
+    for (const double from : {0.0, 59'000.0, 3'598'000.0, 86'398'000.0, -2'000.0}) {
+        for (double ms = from; ms < from + 4'000; ms += 0.25) sample(ms);
+    }
+    sample(std::numeric_limits<double>::quiet_NaN());
+    sample(std::numeric_limits<double>::infinity());
+    sample(1e300);
 }
 
 TEST(TageSeit1899Test, DaysAndFractionFromTheEpoch) {

@@ -112,7 +112,7 @@ class TF_Menu : public TForm {
     void SucheBeendet();
     void VerzSpeichern();
     void OnDirectoryEntered();
-    void ZeigeZeit(const QString& text);
+    void ZeigeZeit(double zeitspanne);
     // Pan_Zeit as before any search: "00:00:00".
     void ZeitNullen();
 
@@ -123,6 +123,9 @@ class TF_Menu : public TForm {
     // one succeeds.
     bool verzFehlerGemeldet_ = false;
     ReadAhead readAhead_;
+    // The elapsed-time text last formatted, and its ZeitTextZehntel.
+    std::int64_t zeitZehntel_ = 0;
+    QString zeitText_;
 };
 
 // The main window while the splash window runs it; empty otherwise.

@@ -16,6 +16,7 @@
 #include "u_global.h"
 #include "u_menu.h"
 #include "walker.h"
+#include "zeit_text.h"
 
 void TF_Menu::Btn_StartClick() { SucheStarten(); }
 
@@ -114,11 +115,19 @@ void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask, Resul
 }
 
 void TF_Menu::OnDirectoryEntered() {
-    ZeigeZeit(ZeitText(JetztLokal() - StartZeit));
+    ZeigeZeit(JetztLokal() - StartZeit);
     toolkit::ProcessMessages();
 }
 
-void TF_Menu::ZeigeZeit(const QString& text) {
+void TF_Menu::ZeigeZeit(double zeitspanne) {
+    // The text changes ten times a second, the walk enters thousands of
+    // directories in that time: it is formatted only when it changes.
+    const std::int64_t zehntel = ZeitTextZehntel(zeitspanne);
+    if (zehntel != zeitZehntel_ || zeitText_.isNull()) {
+        zeitZehntel_ = zehntel;
+        zeitText_ = ZeitText(zeitspanne);
+    }
     // Repainting the panel at every directory would cost more than the walk.
-    if (Pan_Zeit->text() != text) Pan_Zeit->setText(text);
+    // The panel may have been reset meanwhile (Löschen), so it is compared.
+    if (Pan_Zeit->text() != zeitText_) Pan_Zeit->setText(zeitText_);
 }
