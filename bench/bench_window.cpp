@@ -9,6 +9,7 @@
 #include "result_list_box.h"
 #include "result_list_model.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 
 namespace bench {
@@ -51,7 +52,9 @@ void UseOffscreenPlatform() {
 
 ShownMainWindow::ShownMainWindow() : workingDirectory_(SampleSettings()) {
     IniLesen();
-    if (IniMissing || IniFehler) throw std::runtime_error("the sample settings file did not load");
+    if (Einstellungen.IniMissing || Einstellungen.IniFehler) {
+        throw std::runtime_error("the sample settings file did not load");
+    }
     form_ = CreateForm<TF_Menu>();
     form_->show();
     WaitForListPaint();
@@ -84,8 +87,8 @@ void WindowSearch::Run(const std::string& dir, const QString& mask, Rounds& sear
     form_.Btn_ListeDelClick();
     // The cleared list is painted before the click on Start, as for a user.
     window_.WaitForListPaint();
-    AktDir = QString::fromStdString(dir);
-    AktMaske = mask;
+    Einstellungen.AktDir = QString::fromStdString(dir);
+    Einstellungen.AktMaske = mask;
     const double cpuStart = ProcessCpuMilliseconds();
     const auto start = Clock::now();
     form_.SucheStarten();

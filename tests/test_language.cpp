@@ -22,6 +22,7 @@
 #include "message_box_catcher.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_hilfe.h"
 #include "u_menu.h"
@@ -42,7 +43,7 @@ class LanguageChoice : public testing::Test {
     void Start(const QByteArray& ini) {
         cwd_ = std::make_unique<TemporaryWorkingDirectory>(ini);
         IniLesen();
-        ASSERT_FALSE(IniMissing);
+        ASSERT_FALSE(Einstellungen.IniMissing);
         menu_ = CreateForm<TF_Menu>();
         menu_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
@@ -76,7 +77,7 @@ TEST_P(LanguageSwitch, StoresTheCodeAndSaysSoInTheChosenLanguage) {
 
     (choice.english ? menu_->Men_English : menu_->Men_Deutsch)->trigger();
 
-    EXPECT_EQ(Sprache, code);
+    EXPECT_EQ(Einstellungen.Sprache, code);
     EXPECT_EQ(menu_->Men_English->isChecked(), choice.english);
     EXPECT_EQ(menu_->Men_Deutsch->isChecked(), !choice.english);
     // The file is rewritten at once, with only the language line changed.
@@ -123,7 +124,7 @@ TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
     QByteArray ini = BeispielIni();
     ini.replace("[Language]\r\nLanguage=DEU\r\n\r\n", "");
     Start(ini);
-    ASSERT_EQ(Sprache, QString());
+    ASSERT_EQ(Einstellungen.Sprache, QString());
     // An unknown code leaves both marks as they were.
     EXPECT_FALSE(menu_->Men_Deutsch->isChecked());
     EXPECT_FALSE(menu_->Men_English->isChecked());
@@ -136,8 +137,8 @@ TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
                   .ReadString(QStringLiteral("ENG"), QStringLiteral("ID3"), QString()),
               QStringLiteral("Help"));
     IniLesen();
-    EXPECT_EQ(Sprache, QStringLiteral("ENG"));
-    EXPECT_EQ(IDText[3], QStringLiteral("Help"));
+    EXPECT_EQ(Einstellungen.Sprache, QStringLiteral("ENG"));
+    EXPECT_EQ(Einstellungen.IDText[3], QStringLiteral("Help"));
 }
 
 TEST_F(LanguageChoice, FileRemovedWhileRunningIsCreatedWithTheLanguageOnly) {
@@ -173,7 +174,7 @@ TEST_F(LanguageChoice, UnreadableFileGoesToTheErrorDialogWithoutMessage) {
     EXPECT_TRUE(catcher.MessageTexts().isEmpty());
     ASSERT_EQ(catcher.ErrorTexts().size(), 1);
     EXPECT_TRUE(catcher.ErrorTexts()[0].contains(QStringLiteral("kelmora.ini")));
-    EXPECT_EQ(Sprache, QStringLiteral("ENG"));
+    EXPECT_EQ(Einstellungen.Sprache, QStringLiteral("ENG"));
     EXPECT_TRUE(menu_->Men_English->isChecked());
     EXPECT_FALSE(menu_->Men_Deutsch->isChecked());
     EXPECT_TRUE(QFileInfo(QStringLiteral("kelmora.ini")).isDir());
@@ -198,7 +199,7 @@ TEST_F(LanguageChoice, UnwritableFileGoesToTheErrorDialogWithoutMessage) {
                 {{catcher.MessageTexts().isEmpty(), 10},
                  {catcher.ErrorTexts().size() == 1, 11},
                  {catcher.ErrorTexts().value(0).contains(QStringLiteral("kelmora.ini")), 12},
-                 {Sprache == QStringLiteral("ENG"), 13},
+                 {Einstellungen.Sprache == QStringLiteral("ENG"), 13},
                  {menu_->Men_English->isChecked(), 14},
                  {!menu_->Men_Deutsch->isChecked(), 15}});
         },

@@ -28,6 +28,7 @@
 #include "result_lines.h"
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_menu.h"
 
@@ -115,8 +116,8 @@ class ListActions : public testing::Test {
         ASSERT_TRUE(cwd_.Write(QStringLiteral("two/Gamma.txt"), "g"));
         ASSERT_TRUE(cwd_.Write(QStringLiteral("two/sub/ALPHA2.txt"), "A"));
         IniLesen();
-        ASSERT_FALSE(IniMissing);
-        DateiInfo = true;
+        ASSERT_FALSE(Einstellungen.IniMissing);
+        Einstellungen.DateiInfo = true;
         form_ = CreateForm<TF_Menu>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
@@ -261,13 +262,13 @@ TEST_F(ListActions, DateiInfoTwiceAtWidth950) {
     EXPECT_EQ(List().width(), 940);
     EXPECT_FALSE(form_->Mem_Vorschau->isVisible());
     EXPECT_FALSE(form_->Men_DateiInfo->isChecked());
-    EXPECT_FALSE(DateiInfo);
+    EXPECT_FALSE(Einstellungen.DateiInfo);
 
     form_->Men_DateiInfo->trigger();
     EXPECT_EQ(List().width(), 694);  // 0.73 x 950 = 693.5, a half to the even neighbour
     EXPECT_TRUE(form_->Mem_Vorschau->isVisible());
     EXPECT_TRUE(form_->Men_DateiInfo->isChecked());
-    EXPECT_TRUE(DateiInfo);
+    EXPECT_TRUE(Einstellungen.DateiInfo);
     EXPECT_EQ(List().geometry(), list);
     EXPECT_EQ(form_->Mem_Vorschau->geometry(), pane);
 }

@@ -21,6 +21,7 @@
 #include "message_box_catcher.h"
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_hilfe.h"
 #include "u_menu.h"
@@ -55,7 +56,7 @@ std::shared_ptr<bool> CloseWhenShown(const QPointer<Form>& instance) {
 
 void ExpectLanguage(const TemporaryWorkingDirectory& cwd, const char* code) {
     EXPECT_TRUE(cwd.Read(QStringLiteral("kelmora.ini")).contains("Language=" + QByteArray(code)));
-    EXPECT_EQ(Sprache, QString::fromLatin1(code));
+    EXPECT_EQ(Einstellungen.Sprache, QString::fromLatin1(code));
 }
 
 const Command kCommands[] = {
@@ -74,7 +75,7 @@ const Command kCommands[] = {
      }},
     {"DateiInfo", [](TF_Menu& menu) { menu.Men_DateiInfo->trigger(); },
      [](TF_Menu& menu, const TemporaryWorkingDirectory&) {
-         EXPECT_FALSE(DateiInfo);
+         EXPECT_FALSE(Einstellungen.DateiInfo);
          EXPECT_FALSE(menu.Mem_Vorschau->isVisible());
      }},
     {"Deutsch", [](TF_Menu& menu) { menu.Men_Deutsch->trigger(); },
@@ -106,8 +107,8 @@ class CommandDuringSearch : public testing::TestWithParam<Command> {
             ASSERT_TRUE(cwd_.Write(QStringLiteral("flat/d%1/f.txt").arg(i), QByteArray(100, 'f')));
         }
         IniLesen();
-        ASSERT_FALSE(IniMissing);
-        DateiInfo = true;
+        ASSERT_FALSE(Einstellungen.IniMissing);
+        Einstellungen.DateiInfo = true;
         form_ = CreateForm<TF_Menu>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
@@ -118,7 +119,7 @@ class CommandDuringSearch : public testing::TestWithParam<Command> {
     }
     void TearDown() override {
         form_.reset();
-        DateiInfo = true;
+        Einstellungen.DateiInfo = true;
     }
 
     TemporaryWorkingDirectory cwd_{BeispielIni()};
@@ -134,7 +135,7 @@ TEST_P(CommandDuringSearch, SearchEndsNormally) {
     QTimer during;
     during.setInterval(0);
     QObject::connect(&during, &QTimer::timeout, &during, [&] {
-        if (pressed || DateiAnzahl < 2) return;
+        if (pressed || Suche.DateiAnzahl < 2) return;
         pressed = true;
         during.stop();
         searching = form_->SucheLaeuft();
@@ -168,11 +169,11 @@ TEST(WindowTeardown, RunsNoHandler) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->Edt_Maske->setFocus();
     QTest::keyClicks(form->Edt_Maske, QStringLiteral("x"));
-    const QString before = AktMaske;
+    const QString before = Einstellungen.AktMaske;
 
     form.reset();
 
-    EXPECT_EQ(AktMaske, before);
+    EXPECT_EQ(Einstellungen.AktMaske, before);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "message_box_catcher.h"
 #include "platform/unique_fd.h"
 #include "temporary_working_directory.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_menu.h"
 
@@ -49,7 +50,7 @@ TEST_P(HugeTotals, StatusLineShowsTheTrueSum) {
 
     TemporaryWorkingDirectory cwd(BeispielIni(QFile::encodeName(sparse.path()), "*.txt"));
     IniLesen();
-    ASSERT_FALSE(IniMissing);
+    ASSERT_FALSE(Einstellungen.IniMissing);
     const auto form = CreateForm<TF_Menu>();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

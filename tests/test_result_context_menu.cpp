@@ -29,6 +29,7 @@
 #include "result_list_save.h"
 #include "result_mime.h"
 #include "temporary_working_directory.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_menu.h"
 
@@ -52,8 +53,8 @@ class ResultContextMenu : public testing::TestWithParam<const char*> {
         previousOpener_ =
             file_manager::SetFolderOpener([this](const QUrl& url) { opened_ << url.toEncoded(); });
         IniLesen();
-        ASSERT_FALSE(IniMissing);
-        DateiInfo = true;
+        ASSERT_FALSE(Einstellungen.IniMissing);
+        Einstellungen.DateiInfo = true;
         form_ = CreateForm<TF_Menu>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));

@@ -25,6 +25,7 @@
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_menu.h"
 
@@ -71,7 +72,7 @@ class SearchControl : public testing::Test {
             ASSERT_TRUE(cwd_.Write(QStringLiteral("flat/d%1/f.txt").arg(i), QByteArray(100, 'f')));
         }
         IniLesen();
-        ASSERT_FALSE(IniMissing);
+        ASSERT_FALSE(Einstellungen.IniMissing);
         form_ = CreateForm<TF_Menu>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
@@ -99,8 +100,8 @@ TEST_F(SearchControl, SearchListsResultsSeparatorAndStatusAndStoresTheFields) {
     // A stop outside a search is undone by the next start.
     Click(form_->Btn_Stop);
     Enter(Root(), QStringLiteral(" *.txt\t"));
-    EXPECT_EQ(AktMaske, "*.txt");
-    EXPECT_EQ(AktDir, Root());
+    EXPECT_EQ(Einstellungen.AktMaske, "*.txt");
+    EXPECT_EQ(Einstellungen.AktDir, Root());
 
     Click(form_->Btn_Start);
 
@@ -112,10 +113,10 @@ TEST_F(SearchControl, SearchListsResultsSeparatorAndStatusAndStoresTheFields) {
                     .match(form_->Pan_Zeit->text())
                     .hasMatch())
         << form_->Pan_Zeit->text().toStdString();
-    EXPECT_EQ(DateiAnzahl, 3);
-    EXPECT_EQ(GesamtGroesse, 3010);
-    EXPECT_FALSE(ListeLoeschen);
-    EXPECT_FALSE(Abbruch);
+    EXPECT_EQ(Suche.DateiAnzahl, 3);
+    EXPECT_EQ(Suche.GesamtGroesse, 3010);
+    EXPECT_FALSE(Suche.ListeLoeschen);
+    EXPECT_FALSE(Suche.Abbruch);
     EXPECT_FALSE(form_->SucheLaeuft());
 
     const QByteArray ini = cwd_.Read(QStringLiteral("kelmora.ini"));
@@ -126,7 +127,7 @@ TEST_F(SearchControl, SearchListsResultsSeparatorAndStatusAndStoresTheFields) {
 TEST_F(SearchControl, WithoutSubdirectoriesOnlyTheStartDirectoryIsSearched) {
     Enter(Root(), QStringLiteral("*.txt"));
     Click(form_->ChkB_Rekursiv);
-    EXPECT_FALSE(Rekursiv);
+    EXPECT_FALSE(Suche.Rekursiv);
     Click(form_->Btn_Start);
     EXPECT_EQ(Lines(), QStringList({Root() + "/a.txt", " "}));
 }
@@ -154,11 +155,11 @@ TEST_F(SearchControl, ClearEmptiesEverythingAndTheNextSearchStartsOnAnEmptyList)
     Click(form_->Btn_ListeDel);
     EXPECT_EQ(form_->LB_Ergebnisse->Count(), 0);
     EXPECT_EQ(form_->LB_Ergebnisse->ItemIndex(), -1);
-    EXPECT_TRUE(ListeLoeschen);
+    EXPECT_TRUE(Suche.ListeLoeschen);
     EXPECT_EQ(form_->Pan_Zeit->text(), "00:00:00");
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "");
-    EXPECT_EQ(DateiAnzahl, 0);
-    EXPECT_EQ(GesamtGroesse, 0);
+    EXPECT_EQ(Suche.DateiAnzahl, 0);
+    EXPECT_EQ(Suche.GesamtGroesse, 0);
     EXPECT_TRUE(form_->Mem_Vorschau->toPlainText().isEmpty());
     EXPECT_FALSE(form_->LB_Ergebnisse->Sorted());
     EXPECT_FALSE(form_->Men_Sort->isChecked());
@@ -168,14 +169,14 @@ TEST_F(SearchControl, ClearEmptiesEverythingAndTheNextSearchStartsOnAnEmptyList)
     Enter(Root(), QStringLiteral("*.dat"));
     Click(form_->Btn_Start);
     EXPECT_EQ(Lines(), QStringList({Root() + "/b.dat", " "}));
-    EXPECT_FALSE(ListeLoeschen);
+    EXPECT_FALSE(Suche.ListeLoeschen);
 }
 
 TEST_F(SearchControl, EmptyMaskStoresTheFieldsAndSearchesNothing) {
     form_->LB_Ergebnisse->Add(QStringLiteral("earlier"));
     form_->Pan_ZahlSize->setText(QStringLiteral("old"));
     Enter(Root(), QStringLiteral("  "));
-    EXPECT_EQ(AktMaske, "");
+    EXPECT_EQ(Einstellungen.AktMaske, "");
 
     Click(form_->Btn_Start);
 
@@ -208,7 +209,7 @@ TEST_F(SearchControl, StopDuringTheWalkKeepsWhatWasFoundAndEndsNormally) {
     ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(lines.last(), " ");
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "2 Dateien 200 B");
-    EXPECT_FALSE(Abbruch);
+    EXPECT_FALSE(Suche.Abbruch);
 }
 
 TEST_F(SearchControl, ClearDuringTheWalkCountsOnlyWhatFollows) {
@@ -225,7 +226,7 @@ TEST_F(SearchControl, ClearDuringTheWalkCountsOnlyWhatFollows) {
     ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form_->LB_Ergebnisse->model()->rowCount(), 5);
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "4 Dateien 400 B");
-    EXPECT_FALSE(ListeLoeschen);
+    EXPECT_FALSE(Suche.ListeLoeschen);
 }
 
 TEST_F(SearchControl, StartDuringASearchIsIgnored) {

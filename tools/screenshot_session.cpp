@@ -9,6 +9,7 @@
 
 #include "program_logo.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 
 // The platform is chosen when the application object is made, so the
@@ -33,7 +34,7 @@ bool ScreenshotSession::ReadSettingsCopy(const char* settingsFile) {
     }
     workingDirectory_.emplace(settings);
     IniLesen();
-    if (IniMissing || IniFehler) {
+    if (Einstellungen.IniMissing || Einstellungen.IniFehler) {
         std::fprintf(stderr, "cannot read the settings of %s\n", settingsFile);
         return false;
     }

@@ -163,7 +163,7 @@ void OnKeys(QWidget* widget, const QList<QKeySequence>& keys, Qt::ShortcutContex
 }  // namespace
 
 void BarrierefreiEinrichten(TF_Menu& form) {
-    const Texts& texts = Sprache == QLatin1String("DEU") ? kDeutsch : kEnglish;
+    const Texts& texts = Einstellungen.Sprache == QLatin1String("DEU") ? kDeutsch : kEnglish;
 
     form.Lbl_Maske->setBuddy(form.Edt_Maske);
     form.DirEdit->setAccessibleName(Text(texts.verzeichnis));

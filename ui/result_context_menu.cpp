@@ -160,5 +160,5 @@ class ResultListActions : public QObject {
 }  // namespace
 
 void ErgebnisMenueEinrichten(TF_Menu& form) {
-    new ResultListActions(form.LB_Ergebnisse, ResultMenuTextsFor(Sprache));
+    new ResultListActions(form.LB_Ergebnisse, ResultMenuTextsFor(Einstellungen.Sprache));
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 
 #include "ini_datei.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_menu.h"
 
@@ -14,7 +15,7 @@ namespace {
 // reports it, and the marks and `Sprache` keep what was set before.
 void SpracheSpeichern() {
     IniDatei ini(QString::fromLatin1(kIniName));
-    ini.WriteString(QStringLiteral("Language"), QStringLiteral("Language"), Sprache);
+    ini.WriteString(QStringLiteral("Language"), QStringLiteral("Language"), Einstellungen.Sprache);
 }
 
 }  // namespace
@@ -22,7 +23,7 @@ void SpracheSpeichern() {
 void TF_Menu::Men_DeutschClick() {
     Men_Deutsch->setChecked(true);
     Men_English->setChecked(false);
-    Sprache = QStringLiteral("DEU");
+    Einstellungen.Sprache = QStringLiteral("DEU");
     SpracheSpeichern();
     Meldung(true, QStringLiteral("Zur Änderung der Sprache muss"),
             QStringLiteral("das Programm neu gestartet werden!"), QString());
@@ -31,7 +32,7 @@ void TF_Menu::Men_DeutschClick() {
 void TF_Menu::Men_EnglishClick() {
     Men_Deutsch->setChecked(false);
     Men_English->setChecked(true);
-    Sprache = QStringLiteral("ENG");
+    Einstellungen.Sprache = QStringLiteral("ENG");
     SpracheSpeichern();
     Meldung(true, QStringLiteral("To change the language,"),
             QStringLiteral("the program must be restarted!"), QString());
