@@ -72,6 +72,6 @@ QStringList ArgumentsOf(int argc, char** argv) {
 }
 
 void ApplyCommandLine(const CommandLine& commandLine) {
-    if (commandLine.directory) AktDir = *commandLine.directory;
-    if (commandLine.mask) AktMaske = *commandLine.mask;
+    if (commandLine.directory) Einstellungen.AktDir = *commandLine.directory;
+    if (commandLine.mask) Einstellungen.AktMaske = *commandLine.mask;
 }

@@ -10,7 +10,9 @@
 #include "program_setup.h"
 #include "signal_ende.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
+#include "u_menu.h"
 #include "u_start.h"
 
 int main(int argc, char** argv) {
@@ -24,12 +26,12 @@ int main(int argc, char** argv) {
     KelmoraApplication app(argc, argv);
     ProgrammEinrichten();
 
-    const SignalEnde signalEnde;
+    const SignalEnde signalEnde(Suche.Abbruch);
     IniLesen();
-    if (IniMissing) return signalEnde.ExitCode(0);
-    if (IniFehler) return signalEnde.ExitCode(kIniFehlerExitCode);
+    if (Einstellungen.IniMissing) return signalEnde.ExitCode(0);
+    if (Einstellungen.IniFehler) return signalEnde.ExitCode(kIniFehlerExitCode);
     ApplyCommandLine(commandLine);
-    toolkit::SetQtLanguage(Sprache);
+    toolkit::SetQtLanguage(Einstellungen.Sprache);
 
     const auto start = CreateForm<TF_Start>();
     F_Start = start.get();

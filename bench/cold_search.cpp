@@ -144,8 +144,9 @@ class Race {
     void Count() {
         for (Contender& contender : contenders_) {
             contender.run();
-            contender.found = contender.name == "window search" ? static_cast<long>(DateiAnzahl)
-                                                                : CountLines(Output());
+            contender.found = contender.name == "window search"
+                                  ? static_cast<long>(Suche.DateiAnzahl)
+                                  : CountLines(Output());
         }
     }
 

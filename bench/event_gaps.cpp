@@ -112,8 +112,8 @@ void Search(bench::ShownMainWindow& window, RoundStamper& stamper, const std::st
     form.Btn_ListeDelClick();
     // The cleared list is painted before the click on Start, as for a user.
     window.WaitForListPaint();
-    AktDir = QString::fromStdString(dir);
-    AktMaske = mask;
+    Einstellungen.AktDir = QString::fromStdString(dir);
+    Einstellungen.AktMaske = mask;
     std::size_t walkRounds = 0;
     Clock::time_point walkEnd;
     const QMetaObject::Connection watch = AtWalkEnd(form, [&] {
@@ -139,7 +139,7 @@ void Search(bench::ShownMainWindow& window, RoundStamper& stamper, const std::st
         longest = std::max(longest, gap);
     }
     gaps.maxima.push_back(longest);
-    gaps.files = DateiAnzahl;
+    gaps.files = Suche.DateiAnzahl;
 }
 
 void Report(const char* title, const Gaps& gaps, int rounds) {
@@ -233,8 +233,8 @@ void HungSearch(bench::ShownMainWindow& window, RoundStamper& stamper,
     TF_Menu& form = window.Form();
     form.Btn_ListeDelClick();
     window.WaitForListPaint();
-    AktDir = QString::fromStdString(mount.Path());
-    AktMaske = QStringLiteral("*.txt");
+    Einstellungen.AktDir = QString::fromStdString(mount.Path());
+    Einstellungen.AktMaske = QStringLiteral("*.txt");
     mount.Hold();
     // The helper ends by itself within holdLimit of its click.
     StopClicker clicker(mount, form.Btn_Stop, std::chrono::milliseconds(300), holdLimit);

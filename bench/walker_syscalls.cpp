@@ -60,10 +60,10 @@ int SearchInWindow(int argc, char** argv, const std::string& dir, const std::str
     bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     bench::ShownMainWindow window;
-    AktDir = QString::fromStdString(dir);
-    AktMaske = QString::fromStdString(mask);
+    Einstellungen.AktDir = QString::fromStdString(dir);
+    Einstellungen.AktMaske = QString::fromStdString(mask);
     window.Form().SucheStarten();
-    std::printf("files %lld\n", static_cast<long long>(DateiAnzahl));
+    std::printf("files %lld\n", static_cast<long long>(Suche.DateiAnzahl));
     return 0;
 }
 

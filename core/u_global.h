@@ -1,6 +1,7 @@
 #pragma once
 
-// Program-wide state and the shared routines. Everything here is used on the
+// Program-wide settings and the shared routines that need no widgets (those
+// that do are in toolkit_routines.h). Everything here is used on the
 // user-interface thread only; nothing is locked.
 
 #include <QByteArray>
@@ -8,36 +9,41 @@
 #include <array>
 #include <cstdint>
 
-// --- Global state, filled by IniLesen ---------------------------------------
-extern QString ProgTitel;
-extern QString ProgVersion;
-extern QString ProgCopyright;
-extern std::int32_t ScreenWidth;
-extern std::int32_t ScreenHeight;
-extern bool IniMissing;
-// The settings file exists but could not be read, or not be rewritten at
-// start; IniLesen has reported it. The main sequence then creates no window
-// and ends with a non-zero exit code (kIniFehlerExitCode).
-extern bool IniFehler;
+// --- Settings, filled by IniLesen (toolkit_routines.h) at start -------------
+struct TEinstellungen {
+    QString ProgTitel;
+    QString ProgVersion;
+    QString ProgCopyright;
+    std::int32_t ScreenWidth = 0;
+    std::int32_t ScreenHeight = 0;
+    bool IniMissing = false;
+    // The settings file exists but could not be read, or not be rewritten at
+    // start; IniLesen has reported it. The main sequence then creates no
+    // window and ends with a non-zero exit code (kIniFehlerExitCode).
+    bool IniFehler = false;
+    std::int32_t SplashZeit = 0;
+    // Start directory and mask: loaded at start, changed by the main window's
+    // fields, stored back at each search start.
+    QString AktDir;
+    QString AktMaske;
+    // The information pane is shown; the Datei-Info command toggles it. Not
+    // stored in the file.
+    bool DateiInfo = true;
+    QString Sprache;
+    // The twenty interface texts of the current language, IDText[1] ..
+    // IDText[20]; IDText[0] is unused so that the numbers read as they do in
+    // the settings file.
+    std::array<QString, 21> IDText;
+};
+
+// The one instance; `Einstellungen = {}` puts it back to its state at
+// program start.
+extern TEinstellungen Einstellungen;
+
 inline constexpr int kIniFehlerExitCode = 1;
-extern std::int32_t SplashZeit;
-extern QString AktDir;
-extern QString AktMaske;
-extern bool Abbruch;
-extern bool DateiInfo;
-extern QString Sprache;
-// The twenty interface texts of the current language, IDText[1] .. IDText[20];
-// IDText[0] is unused so that the numbers read as they do in the settings file.
-extern std::array<QString, 21> IDText;
 
 // The settings file, always opened relative to the current working directory.
 inline constexpr char kIniName[] = "kelmora.ini";
-
-// Loads the settings file into the global state and writes Init/Version back.
-// A missing file is reported and sets IniMissing; one that cannot be read or
-// rewritten is reported and sets IniFehler. Called once by the main sequence
-// before any window exists.
-void IniLesen();
 
 // --- Shared routines -----------------------------------------------------------
 
@@ -54,17 +60,8 @@ QString ProgVersionLesen();
 // ProgVersion as shown and stored: ProgVersionLesen and " / 64-Bit".
 QString ProgVersionText();
 
-// A tone of `frequenz` hertz for `dauer` milliseconds; events keep running.
-void Signalton(std::uint16_t frequenz, std::uint32_t dauer);
-
-// Lets events run for `millisekunden` or until the application terminates.
-bool Warten(std::uint32_t millisekunden);
-
 // Elapsed time as "minutes:seconds:tenths"; `zeitspanne` is in days.
 QString ZeitText(double zeitspanne);
-
-// A message box of up to three lines, optionally after the signal tone.
-void Meldung(bool ton, const QString& zeile1, const QString& zeile2, const QString& zeile3);
 
 // Size in bytes of the entry at `dateiName` (native path bytes, links not
 // followed); 0 for hidden, system and directory entries and missing paths.

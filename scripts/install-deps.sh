@@ -22,7 +22,7 @@ run_packages=(
   qt6-qpa-plugins       # the X11 platform plugin the windows open with
   qt6-translations-l10n # Qt's own texts (standard buttons) in German
   libasound2-dev        # the tone at the end of a search
-  libxcb1-dev           # core/toolkit keeps an empty window title empty on X11
+  libxcb1-dev           # toolkit/ keeps an empty window title empty on X11
   fonts-dejavu-core     # a font for the window texts; the tests and pictures use it
   xdg-utils             # xdg-open: Qt shows a folder with it when no file manager answers
                         # on D-Bus; the package check's desktop entry check

@@ -30,6 +30,7 @@
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_hilfe.h"
 #include "u_menu.h"
@@ -80,7 +81,7 @@ class AccessibleNames : public testing::TestWithParam<Sprachfall> {
     void SetUp() override {
         toolkit::SetScreenSizeOverride(QSize(1366, 768));
         IniLesen();
-        ASSERT_FALSE(IniMissing);
+        ASSERT_FALSE(Einstellungen.IniMissing);
     }
     void TearDown() override { toolkit::SetScreenSizeOverride(QSize()); }
 
@@ -186,7 +187,7 @@ class Keyboard : public testing::Test {
         Write("notiz.txt", "Erste Zeile\nZweite Zeile\n");
         Write("bild.log", "log\n");
         IniLesen();
-        ASSERT_FALSE(IniMissing);
+        ASSERT_FALSE(Einstellungen.IniMissing);
         previousOpener_ =
             file_manager::SetFolderOpener([this](const QUrl& folder) { openedFolders_ << folder; });
     }
@@ -239,20 +240,20 @@ TEST_F(Keyboard, AWholeSearchRunsFromTheKeyboard) {
     Key(Qt::Key_Tab);
     ASSERT_EQ(Focused(), QStringLiteral("DirEdit"));
     ReplaceText(searchDir_.path());
-    EXPECT_EQ(AktDir, searchDir_.path());
+    EXPECT_EQ(Einstellungen.AktDir, searchDir_.path());
 
     // Enter in the mask field finishes its editing and leaves the focus there.
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
     ReplaceText(QStringLiteral("*.log"));
     Key(Qt::Key_Return);
-    EXPECT_EQ(AktMaske, QStringLiteral("*.log"));
+    EXPECT_EQ(Einstellungen.AktMaske, QStringLiteral("*.log"));
     EXPECT_EQ(Focused(), QStringLiteral("Edt_Maske"));
 
     // F5 starts; a mask typed without Enter counts, as with a click on Start.
     ReplaceText(QStringLiteral("*.txt"));
     Key(Qt::Key_F5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->LB_Ergebnisse->Count() >= 2; }));
-    EXPECT_EQ(AktMaske, QStringLiteral("*.txt"));
+    EXPECT_EQ(Einstellungen.AktMaske, QStringLiteral("*.txt"));
     EXPECT_EQ(form->LB_Ergebnisse->Line(0), searchDir_.filePath(QStringLiteral("notiz.txt")));
     EXPECT_EQ(Focused(), QStringLiteral("Btn_Start"));
     EXPECT_TRUE(AccessibleName(form->Pan_ZahlSize)
@@ -272,11 +273,11 @@ TEST_F(Keyboard, AWholeSearchRunsFromTheKeyboard) {
     EXPECT_EQ(openedFolders_.front().toLocalFile(), searchDir_.path() + QLatin1Char('/'));
 
     // Escape is Stop, and does not close the window.
-    Abbruch = false;
+    Suche.Abbruch = false;
     Key(Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([] { return Abbruch; }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Suche.Abbruch; }));
     EXPECT_TRUE(form->isVisible());
-    Abbruch = false;
+    Suche.Abbruch = false;
 }
 
 // Closes the first visible top-level window of class T once it shows, and

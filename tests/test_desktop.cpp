@@ -18,6 +18,7 @@
 #include "program_setup.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_hilfe.h"
 #include "u_menu.h"

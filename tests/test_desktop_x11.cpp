@@ -17,6 +17,7 @@
 
 #include "temporary_working_directory.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_hilfe.h"
 #include "u_menu.h"
@@ -84,7 +85,7 @@ class OnX11 : public testing::Test {
             GTEST_SKIP() << "needs the X11 platform: run it through tests/run_on_xvfb.sh";
         }
         IniLesen();
-        ASSERT_FALSE(IniMissing);
+        ASSERT_FALSE(Einstellungen.IniMissing);
     }
 
     TemporaryWorkingDirectory cwd_{BeispielIni("/", "*.*", "3000", "ENG")};
@@ -141,8 +142,8 @@ TEST_F(OnX11, TitlesAreExactlyTheWindowsTexts) {
     look(*CreateForm<TF_Ueber>(), about);
     EXPECT_EQ(about.title, "About");
 
-    IDText[3].clear();
-    IDText[8].clear();
+    Einstellungen.IDText[3].clear();
+    Einstellungen.IDText[8].clear();
     Seen untitledHelp;
     look(*CreateForm<TF_Hilfe>(), untitledHelp);
     Seen untitledAbout;

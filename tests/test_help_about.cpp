@@ -21,6 +21,7 @@
 #include "main_window_session.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_hilfe.h"
 #include "u_menu.h"
@@ -40,7 +41,7 @@ class Started : public testing::Test {
             std::make_unique<TemporaryWorkingDirectory>(BeispielIni("/", "*.*", "3000", sprache));
         toolkit::SetScreenSizeOverride(screen);
         IniLesen();
-        ASSERT_FALSE(IniMissing);
+        ASSERT_FALSE(Einstellungen.IniMissing);
     }
     void TearDown() override { toolkit::SetScreenSizeOverride(QSize()); }
 
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(HelpText, FollowsTheLanguageCode) {
     const HelpTextCase& c = GetParam();
     Start(QSize(1366, 768));
-    Sprache = QString::fromUtf8(c.sprache);
+    Einstellungen.Sprache = QString::fromUtf8(c.sprache);
 
     const auto form = CreateForm<TF_Hilfe>();
     const QStringList lines = MemoLines(*form);
@@ -164,7 +165,7 @@ TEST_P(WindowPlacement, HelpWindowIsCentredAtItsFixedSize) {
     EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(650, 370));
     EXPECT_EQ(form->Btn_Zurueck->geometry(), QRect(560, 330, 75, 25));
     EXPECT_EQ(form->Mem_Hilfe->geometry(), QRect(10, 10, 630, 310));
-    EXPECT_EQ(form->Caption(), IDText[3]);
+    EXPECT_EQ(form->Caption(), Einstellungen.IDText[3]);
 }
 
 TEST_P(WindowPlacement, AboutWindowIsCentredWithItsBoxes) {
@@ -180,7 +181,7 @@ TEST_P(WindowPlacement, AboutWindowIsCentredWithItsBoxes) {
         {form->Img_Logo, {277, 255, 96, 96}},   {form->Btn_Zurueck, {560, 360, 75, 25}},
     };
     for (const auto& [control, box] : boxes) EXPECT_EQ(control->geometry(), box);
-    EXPECT_EQ(form->Caption(), IDText[8]);
+    EXPECT_EQ(form->Caption(), Einstellungen.IDText[8]);
 }
 
 // --- About window content ----------------------------------------------------------
@@ -192,9 +193,9 @@ TEST_F(Started, AboutWindowShowsTheProgramTextsInBlueOnPaleYellow) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
     EXPECT_EQ(form->Lbl_Titel->text(), QStringLiteral("Kelmora"));
-    EXPECT_EQ(form->Lbl_CopyRight->text(), ProgCopyright);
-    EXPECT_FALSE(ProgVersion.isEmpty());
-    EXPECT_EQ(form->Lbl_Version->text(), QStringLiteral("Version: ") + ProgVersion);
+    EXPECT_EQ(form->Lbl_CopyRight->text(), Einstellungen.ProgCopyright);
+    EXPECT_FALSE(Einstellungen.ProgVersion.isEmpty());
+    EXPECT_EQ(form->Lbl_Version->text(), QStringLiteral("Version: ") + Einstellungen.ProgVersion);
     EXPECT_EQ(form->Lbl_Lizenz->text(), QStringLiteral("Lizenz"));
     EXPECT_EQ(form->Btn_Zurueck->text(), QStringLiteral("Zurück"));
     EXPECT_EQ(form->Caption(), QStringLiteral("Über"));
@@ -235,8 +236,8 @@ TEST_F(Started, AboutWindowShowsTheProgramTextsInBlueOnPaleYellow) {
 
 TEST_F(Started, AboutWindowLeavesMissingTextsEmpty) {
     Start(QSize(1366, 768));
-    IDText[8].clear();
-    IDText[15].clear();
+    Einstellungen.IDText[8].clear();
+    Einstellungen.IDText[15].clear();
     const auto form = CreateForm<TF_Ueber>();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -304,7 +305,7 @@ class OpenedFromMenu : public Started {
 TEST_F(OpenedFromMenu, HelpWindowIsBuiltAnewAndFreedAtEachOpening) {
     std::vector<QPointer<TF_Hilfe>> opened;
     for (const char* sprache : {"DEU", "ENG"}) {
-        Sprache = QString::fromLatin1(sprache);
+        Einstellungen.Sprache = QString::fromLatin1(sprache);
         WhileOpen<TF_Hilfe>(menu_->Men_Hilfe, F_Hilfe, [&](TF_Hilfe& form) {
             opened.emplace_back(&form);
             EXPECT_EQ(toolkit::LastShowWindowCommand(), toolkit::SW_SHOW);

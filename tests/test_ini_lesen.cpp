@@ -14,7 +14,9 @@
 #include "child_process.h"
 #include "message_box_catcher.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
+#include "u_menu.h"
 
 using test_support::LimitFileSize;
 using test_support::RunInChild;
@@ -25,35 +27,21 @@ const QString kVersion = QStringLiteral("1.0.0 Build 27 / 64-Bit");
 const QString kMissing =
     QStringLiteral("The file: kelmora.ini is missing!\n\nClick to terminate the program.");
 
-void ResetGlobalState() {
-    ProgTitel.clear();
-    ProgVersion.clear();
-    ProgCopyright.clear();
-    ScreenWidth = 0;
-    ScreenHeight = 0;
-    IniMissing = false;
-    IniFehler = false;
-    SplashZeit = 0;
-    AktDir.clear();
-    AktMaske.clear();
-    Abbruch = false;
-    DateiInfo = true;
-    Sprache.clear();
-    IDText.fill(QString());
-}
-
-// Every test runs in a fresh working directory and puts the old one back.
+// Every test runs in a fresh working directory and puts the old one back;
+// settings and search state start and end as at program start.
 class IniLesenTest : public testing::Test {
   protected:
     void SetUp() override {
-        ResetGlobalState();
+        Einstellungen = {};
+        Suche = {};
         toolkit::SetScreenSizeOverride(QSize(1920, 1080));
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
     }
     void TearDown() override {
         QDir::setCurrent(previous_);
         toolkit::SetScreenSizeOverride(QSize());
-        ResetGlobalState();
+        Einstellungen = {};
+        Suche = {};
     }
 
     QString Path(const QString& name = QStringLiteral("kelmora.ini")) const {
@@ -73,11 +61,11 @@ class IniLesenTest : public testing::Test {
             .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     void ExpectNothingLoaded() const {
-        EXPECT_TRUE(ProgVersion.isEmpty());
-        EXPECT_TRUE(ProgTitel.isEmpty());
-        EXPECT_EQ(ScreenWidth, 0);
-        EXPECT_EQ(SplashZeit, 0);
-        EXPECT_TRUE(DateiInfo);
+        EXPECT_TRUE(Einstellungen.ProgVersion.isEmpty());
+        EXPECT_TRUE(Einstellungen.ProgTitel.isEmpty());
+        EXPECT_EQ(Einstellungen.ScreenWidth, 0);
+        EXPECT_EQ(Einstellungen.SplashZeit, 0);
+        EXPECT_TRUE(Einstellungen.DateiInfo);
     }
 
     const QString previous_ = QDir::currentPath();
@@ -97,25 +85,25 @@ TEST_F(IniLesenTest, FillsGlobalStateAndLeavesRewrittenFile) {
     WriteIni(kHandEdited);
     IniLesen();
 
-    EXPECT_FALSE(IniMissing);
-    EXPECT_FALSE(IniFehler);
+    EXPECT_FALSE(Einstellungen.IniMissing);
+    EXPECT_FALSE(Einstellungen.IniFehler);
     EXPECT_EQ(catcher_.Boxes().size(), 0u);
-    EXPECT_EQ(ProgVersion, kVersion);
-    EXPECT_EQ(ProgTitel, "Kelmora ");
-    EXPECT_EQ(ProgCopyright, QStringLiteral("\u00A9 Kelmora developers"));
-    EXPECT_EQ(ScreenWidth, 1920);
-    EXPECT_EQ(ScreenHeight, 1080);
-    EXPECT_EQ(AktDir, "/home/user");
-    EXPECT_EQ(AktMaske, "*.txt");
-    EXPECT_EQ(SplashZeit, 2500);
-    EXPECT_EQ(Sprache, "ENG");
-    EXPECT_EQ(IDText[1], "File");
-    EXPECT_EQ(IDText[2], "View");
-    EXPECT_EQ(IDText[13], "files");
-    EXPECT_EQ(IDText[15], "Licence");
-    for (int n : {3, 14, 16, 20}) EXPECT_EQ(IDText[n], "") << n;
-    EXPECT_TRUE(DateiInfo);
-    EXPECT_FALSE(Abbruch);
+    EXPECT_EQ(Einstellungen.ProgVersion, kVersion);
+    EXPECT_EQ(Einstellungen.ProgTitel, "Kelmora ");
+    EXPECT_EQ(Einstellungen.ProgCopyright, QStringLiteral("\u00A9 Kelmora developers"));
+    EXPECT_EQ(Einstellungen.ScreenWidth, 1920);
+    EXPECT_EQ(Einstellungen.ScreenHeight, 1080);
+    EXPECT_EQ(Einstellungen.AktDir, "/home/user");
+    EXPECT_EQ(Einstellungen.AktMaske, "*.txt");
+    EXPECT_EQ(Einstellungen.SplashZeit, 2500);
+    EXPECT_EQ(Einstellungen.Sprache, "ENG");
+    EXPECT_EQ(Einstellungen.IDText[1], "File");
+    EXPECT_EQ(Einstellungen.IDText[2], "View");
+    EXPECT_EQ(Einstellungen.IDText[13], "files");
+    EXPECT_EQ(Einstellungen.IDText[15], "Licence");
+    for (int n : {3, 14, 16, 20}) EXPECT_EQ(Einstellungen.IDText[n], "") << n;
+    EXPECT_TRUE(Einstellungen.DateiInfo);
+    EXPECT_FALSE(Suche.Abbruch);
 
     EXPECT_EQ(ReadIni(),
               "; Kelmora\r\n[Init]\r\nTitel=\"Kelmora \"\r\nSC=2500\r\nVersion=1.0.0 Build 27 / "
@@ -129,9 +117,9 @@ TEST_F(IniLesenTest, FillsGlobalStateAndLeavesRewrittenFile) {
 TEST_F(IniLesenTest, UnknownLanguageCodeNamesItsSection) {
     WriteIni("[Language]\nLanguage=Klingon\n[ENG]\nID1=File\n[klingon]\nID1=De'wI'\nID7=QaH\n");
     IniLesen();
-    EXPECT_EQ(Sprache, "Klingon");
-    EXPECT_EQ(IDText[1], "De'wI'");
-    EXPECT_EQ(IDText[7], "QaH");
+    EXPECT_EQ(Einstellungen.Sprache, "Klingon");
+    EXPECT_EQ(Einstellungen.IDText[1], "De'wI'");
+    EXPECT_EQ(Einstellungen.IDText[7], "QaH");
 }
 
 // A file holding only [Init] with SC: the start succeeds, every text is
@@ -154,14 +142,14 @@ TEST_P(IniLesenScTest, OnlyInitWithSc) {
     WriteIni("[Init]\r\n" + line);
     IniLesen();
 
-    EXPECT_FALSE(IniMissing);
-    EXPECT_FALSE(IniFehler);
-    EXPECT_EQ(SplashZeit, c.splashZeit);
-    EXPECT_EQ(ProgTitel, "");
-    EXPECT_EQ(AktDir, "");
-    EXPECT_EQ(AktMaske, "");
-    EXPECT_EQ(Sprache, "");
-    for (int n = 1; n <= 20; ++n) EXPECT_EQ(IDText[n], "") << n;
+    EXPECT_FALSE(Einstellungen.IniMissing);
+    EXPECT_FALSE(Einstellungen.IniFehler);
+    EXPECT_EQ(Einstellungen.SplashZeit, c.splashZeit);
+    EXPECT_EQ(Einstellungen.ProgTitel, "");
+    EXPECT_EQ(Einstellungen.AktDir, "");
+    EXPECT_EQ(Einstellungen.AktMaske, "");
+    EXPECT_EQ(Einstellungen.Sprache, "");
+    for (int n = 1; n <= 20; ++n) EXPECT_EQ(Einstellungen.IDText[n], "") << n;
     EXPECT_EQ(ReadIni(), "[Init]\r\n" + line + "Version=" + kVersion.toUtf8() + "\r\n");
 }
 
@@ -207,8 +195,8 @@ TEST_P(IniLesenMissingTest, ReportsMissingAndCreatesNothing) {
 
     IniLesen();
 
-    EXPECT_TRUE(IniMissing);
-    EXPECT_FALSE(IniFehler);
+    EXPECT_TRUE(Einstellungen.IniMissing);
+    EXPECT_FALSE(Einstellungen.IniFehler);
     EXPECT_EQ(catcher_.MessageTexts(), QStringList{kMissing});
     ExpectNothingLoaded();
     EXPECT_EQ(Entries(), before);
@@ -245,9 +233,9 @@ TEST_F(IniLesenTest, LinkToFileIsLoadedAndStaysALink) {
 
     IniLesen();
 
-    EXPECT_FALSE(IniMissing);
-    EXPECT_FALSE(IniFehler);
-    EXPECT_EQ(ProgTitel, "Linked");
+    EXPECT_FALSE(Einstellungen.IniMissing);
+    EXPECT_FALSE(Einstellungen.IniFehler);
+    EXPECT_EQ(Einstellungen.ProgTitel, "Linked");
     EXPECT_TRUE(QFileInfo(Path()).isSymLink());
     EXPECT_EQ(ReadIni("conf/real.ini"),
               "[Init]\r\nTitel=Linked\r\nVersion=" + kVersion.toUtf8() + "\r\n");
@@ -260,8 +248,8 @@ TEST_F(IniLesenTest, LinkToFileIsLoadedAndStaysALink) {
 TEST_F(IniLesenTest, FifoIsReportedUnreadable) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path()).constData(), 0644), 0);
     IniLesen();
-    EXPECT_TRUE(IniFehler);
-    EXPECT_FALSE(IniMissing);
+    EXPECT_TRUE(Einstellungen.IniFehler);
+    EXPECT_FALSE(Einstellungen.IniMissing);
     ASSERT_EQ(catcher_.MessageTexts().size(), 1);
     EXPECT_TRUE(catcher_.MessageTexts()[0].startsWith("The file kelmora.ini cannot be read: "))
         << catcher_.MessageTexts()[0].toStdString();
@@ -293,7 +281,7 @@ TEST_P(IniLesenFailureTest, ReportedAndFileUntouched) {
         [&] {
             if (c.fileSizeLimit != RLIM_INFINITY && !LimitFileSize(c.fileSizeLimit)) return 10;
             IniLesen();
-            if (!IniFehler || IniMissing) return 1;
+            if (!Einstellungen.IniFehler || Einstellungen.IniMissing) return 1;
             const QStringList texts = catcher_.MessageTexts();
             if (texts.size() != 1) return 2;
             if (!texts[0].startsWith(QString::fromUtf8(c.message))) return 3;

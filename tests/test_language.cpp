@@ -21,6 +21,7 @@
 #include "main_window_fixture.h"
 #include "message_box_catcher.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_hilfe.h"
 #include "u_menu.h"
@@ -71,7 +72,7 @@ TEST_P(LanguageSwitch, StoresTheCodeAndSaysSoInTheChosenLanguage) {
 
     (choice.english ? form_->Men_English : form_->Men_Deutsch)->trigger();
 
-    EXPECT_EQ(Sprache, code);
+    EXPECT_EQ(Einstellungen.Sprache, code);
     EXPECT_EQ(form_->Men_English->isChecked(), choice.english);
     EXPECT_EQ(form_->Men_Deutsch->isChecked(), !choice.english);
     // The file is rewritten at once, with only the language line changed.
@@ -118,7 +119,7 @@ TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
     QByteArray ini = BeispielIni();
     ini.replace("[Language]\r\nLanguage=DEU\r\n\r\n", "");
     Start(ini);
-    ASSERT_EQ(Sprache, QString());
+    ASSERT_EQ(Einstellungen.Sprache, QString());
     // An unknown code leaves both marks as they were.
     EXPECT_FALSE(form_->Men_Deutsch->isChecked());
     EXPECT_FALSE(form_->Men_English->isChecked());
@@ -131,8 +132,8 @@ TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
                   .ReadString(QStringLiteral("ENG"), QStringLiteral("ID3"), QString()),
               QStringLiteral("Help"));
     IniLesen();
-    EXPECT_EQ(Sprache, QStringLiteral("ENG"));
-    EXPECT_EQ(IDText[3], QStringLiteral("Help"));
+    EXPECT_EQ(Einstellungen.Sprache, QStringLiteral("ENG"));
+    EXPECT_EQ(Einstellungen.IDText[3], QStringLiteral("Help"));
 }
 
 TEST_F(LanguageChoice, FileRemovedWhileRunningIsCreatedWithTheLanguageOnly) {
@@ -168,7 +169,7 @@ TEST_F(LanguageChoice, UnreadableFileGoesToTheErrorDialogWithoutMessage) {
     EXPECT_TRUE(catcher.MessageTexts().isEmpty());
     ASSERT_EQ(catcher.ErrorTexts().size(), 1);
     EXPECT_TRUE(catcher.ErrorTexts()[0].contains(QStringLiteral("kelmora.ini")));
-    EXPECT_EQ(Sprache, QStringLiteral("ENG"));
+    EXPECT_EQ(Einstellungen.Sprache, QStringLiteral("ENG"));
     EXPECT_TRUE(form_->Men_English->isChecked());
     EXPECT_FALSE(form_->Men_Deutsch->isChecked());
     EXPECT_TRUE(QFileInfo(QStringLiteral("kelmora.ini")).isDir());
@@ -193,7 +194,7 @@ TEST_F(LanguageChoice, UnwritableFileGoesToTheErrorDialogWithoutMessage) {
                 {{catcher.MessageTexts().isEmpty(), 10},
                  {catcher.ErrorTexts().size() == 1, 11},
                  {catcher.ErrorTexts().value(0).contains(QStringLiteral("kelmora.ini")), 12},
-                 {Sprache == QStringLiteral("ENG"), 13},
+                 {Einstellungen.Sprache == QStringLiteral("ENG"), 13},
                  {form_->Men_English->isChecked(), 14},
                  {!form_->Men_Deutsch->isChecked(), 15}});
         },

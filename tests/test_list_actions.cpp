@@ -104,7 +104,7 @@ class ListActions : public test_support::MainWindowTest {
         ASSERT_TRUE(cwd_.Write(QStringLiteral("one/alpha.txt"), "a"));
         ASSERT_TRUE(cwd_.Write(QStringLiteral("two/Gamma.txt"), "g"));
         ASSERT_TRUE(cwd_.Write(QStringLiteral("two/sub/ALPHA2.txt"), "A"));
-        DateiInfo = true;
+        Einstellungen.DateiInfo = true;
         OpenWindow();
     }
 
@@ -217,13 +217,13 @@ TEST_F(ListActions, DateiInfoTwiceAtWidth950) {
     EXPECT_EQ(List().width(), 940);
     EXPECT_FALSE(form_->Mem_Vorschau->isVisible());
     EXPECT_FALSE(form_->Men_DateiInfo->isChecked());
-    EXPECT_FALSE(DateiInfo);
+    EXPECT_FALSE(Einstellungen.DateiInfo);
 
     form_->Men_DateiInfo->trigger();
     EXPECT_EQ(List().width(), 694);  // 0.73 x 950 = 693.5, a half to the even neighbour
     EXPECT_TRUE(form_->Mem_Vorschau->isVisible());
     EXPECT_TRUE(form_->Men_DateiInfo->isChecked());
-    EXPECT_TRUE(DateiInfo);
+    EXPECT_TRUE(Einstellungen.DateiInfo);
     EXPECT_EQ(List().geometry(), list);
     EXPECT_EQ(form_->Mem_Vorschau->geometry(), pane);
 }

@@ -26,6 +26,7 @@
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_menu.h"
 
@@ -40,7 +41,7 @@ class MainWindow : public testing::Test {
     void SetUp() override {
         toolkit::SetScreenSizeOverride(QSize(1920, 1081));
         IniLesen();
-        ASSERT_FALSE(IniMissing);
+        ASSERT_FALSE(Einstellungen.IniMissing);
     }
     void TearDown() override { toolkit::SetScreenSizeOverride(QSize()); }
 
@@ -115,7 +116,7 @@ TEST_F(MainWindow, ListScrollsOverTheScrollWidth) {
 }
 
 TEST_F(MainWindow, ActivationRestoresSizePlaceAndCheckMarks) {
-    ScreenHeight = 1081;  // (1081 - 500) / 2 = 290.5, a half: 290
+    Einstellungen.ScreenHeight = 1081;  // (1081 - 500) / 2 = 290.5, a half: 290
     auto form = ShownMainWindow();
     EXPECT_EQ(form->Width(), 950);
     EXPECT_EQ(form->Height(), 500);
@@ -161,7 +162,7 @@ TEST_F(MainWindow, ActivationKeepsTheWholeWindowOnTheScreen) {
     };
     for (const Case c : {Case{{1920, 1080}, 950}, Case{{1366, 768}, -1}, Case{{800, 600}, 0}}) {
         toolkit::SetScreenSizeOverride(c.screen);
-        ScreenHeight = c.screen.height();
+        Einstellungen.ScreenHeight = c.screen.height();
         auto form = ShownMainWindow();
         const int expected = c.left >= 0 ? c.left : c.screen.width() - form->FrameWidth();
         EXPECT_EQ(form->Left(), expected) << c.screen.width();
@@ -179,7 +180,7 @@ TEST_F(MainWindow, LanguageMarksFollowTheCode) {
     // A code other than the two leaves the marks as they were: unchecked.
     for (const Case c : {Case{"DEU", true, false}, Case{"ENG", false, true},
                          Case{"deu", false, false}, Case{"", false, false}}) {
-        Sprache = QString::fromLatin1(c.sprache);
+        Einstellungen.Sprache = QString::fromLatin1(c.sprache);
         auto form = ShownMainWindow();
         EXPECT_EQ(form->Men_Deutsch->isChecked(), c.deutsch) << c.sprache;
         EXPECT_EQ(form->Men_English->isChecked(), c.english) << c.sprache;
@@ -187,11 +188,11 @@ TEST_F(MainWindow, LanguageMarksFollowTheCode) {
 }
 
 TEST_F(MainWindow, CreationTakesTextsAndStateFromTheSettings) {
-    Abbruch = true;
-    ListeLoeschen = true;
-    DateiAnzahl = 7;
-    GesamtGroesse = 7;
-    Rekursiv = false;
+    Suche.Abbruch = true;
+    Suche.ListeLoeschen = true;
+    Suche.DateiAnzahl = 7;
+    Suche.GesamtGroesse = 7;
+    Suche.Rekursiv = false;
     const auto form = CreateForm<TF_Menu>();
 
     EXPECT_EQ(form->Caption(), "Kelmora");
@@ -199,14 +200,14 @@ TEST_F(MainWindow, CreationTakesTextsAndStateFromTheSettings) {
     EXPECT_EQ(form->DirEdit->Text(), "/tmp");
     EXPECT_EQ(form->Edt_Maske->text(), "*.txt");
     EXPECT_TRUE(form->ChkB_Rekursiv->isChecked());
-    EXPECT_TRUE(Rekursiv);
-    EXPECT_FALSE(Abbruch);
-    EXPECT_FALSE(ListeLoeschen);
-    EXPECT_EQ(DateiAnzahl, 0);
-    EXPECT_EQ(GesamtGroesse, 0);
+    EXPECT_TRUE(Suche.Rekursiv);
+    EXPECT_FALSE(Suche.Abbruch);
+    EXPECT_FALSE(Suche.ListeLoeschen);
+    EXPECT_EQ(Suche.DateiAnzahl, 0);
+    EXPECT_EQ(Suche.GesamtGroesse, 0);
     EXPECT_EQ(form->Pan_Zeit->text(), "00:00:00");
     EXPECT_EQ(form->Pan_ZahlSize->text(), "");
-    EXPECT_EQ(DateienText, "Dateien");
+    EXPECT_EQ(Suche.DateienText, "Dateien");
 
     EXPECT_EQ(form->Men_Datei->title(), "Datei");
     EXPECT_EQ(form->Men_Ansicht->title(), "Ansicht");
@@ -250,7 +251,7 @@ TEST_F(MainWindow, EnglishTextsComeFromTheEnglishSection) {
     EXPECT_EQ(form->Men_Ende->text(), "Exit");
     EXPECT_EQ(form->ChkB_Rekursiv->text(), "with subdirectories");
     EXPECT_EQ(form->Pan_ZeitText->text(), "M:S:TSec");
-    EXPECT_EQ(DateienText, "files");
+    EXPECT_EQ(Suche.DateienText, "files");
     // Fixed in both languages.
     EXPECT_EQ(form->Btn_Start->text(), "Start");
     EXPECT_EQ(form->Men_Deutsch->text(), "Deutsch");
@@ -329,7 +330,7 @@ TEST_F(MainWindow, ChooserStartsAtTheFieldAndLeavesTheWorkingDirectory) {
     EXPECT_FALSE(hiddenShown);
     EXPECT_EQ(QDir::currentPath(), cwd_.Path());
     EXPECT_EQ(form->DirEdit->Text(), tree.FilePath(QStringLiteral("start/inner")));
-    EXPECT_EQ(AktDir, tree.FilePath(QStringLiteral("start/inner")));
+    EXPECT_EQ(Einstellungen.AktDir, tree.FilePath(QStringLiteral("start/inner")));
 }
 
 TEST_F(MainWindow, EndeAndTheFrameCloseTheModalWindow) {

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "message_box_catcher.h"
-#include "u_global.h"
+#include "toolkit_routines.h"
 
 namespace {
 

@@ -142,12 +142,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileRunning, testing::ValuesIn(kSignalC
 class SplashWindow : public testing::Test {
   protected:
     void SetUp() override {
-        ProgTitel = QStringLiteral("Kelmora");
-        ProgCopyright = QStringLiteral("© Kelmora developers");
-        ProgVersion = QStringLiteral("1.0.0 Build 27 / 64-Bit");
-        SplashZeit = 3000;
-        ScreenWidth = 1366;
-        ScreenHeight = 768;
+        Einstellungen.ProgTitel = QStringLiteral("Kelmora");
+        Einstellungen.ProgCopyright = QStringLiteral("© Kelmora developers");
+        Einstellungen.ProgVersion = QStringLiteral("1.0.0 Build 27 / 64-Bit");
+        Einstellungen.SplashZeit = 3000;
+        Einstellungen.ScreenWidth = 1366;
+        Einstellungen.ScreenHeight = 768;
     }
 };
 
@@ -160,8 +160,8 @@ TEST_F(SplashWindow, CentredWithHalvesToEven) {
     // 715 / 2 = 357.5 and 717 / 2 = 358.5 both go to the even 358.
     for (const Case c : {Case{1366, 768, {358, 209}}, Case{1365, 768, {358, 209}},
                          Case{1367, 769, {358, 210}}, Case{600, 300, {-25, -25}}}) {
-        ScreenWidth = c.screenWidth;
-        ScreenHeight = c.screenHeight;
+        Einstellungen.ScreenWidth = c.screenWidth;
+        Einstellungen.ScreenHeight = c.screenHeight;
         const auto form = CreateForm<TF_Start>();
         EXPECT_EQ(QPoint(form->Left(), form->Top()), c.position) << c.screenWidth;
         EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(650, 350));
@@ -169,7 +169,7 @@ TEST_F(SplashWindow, CentredWithHalvesToEven) {
 }
 
 TEST_F(SplashWindow, LabelsLogoAndTimerAsDesigned) {
-    SplashZeit = 1234;
+    Einstellungen.SplashZeit = 1234;
     const auto form = CreateForm<TF_Start>();
     EXPECT_EQ(form->Caption(), "Kelmora");
     EXPECT_EQ(form->palette().color(QPalette::Window), QColor(255, 255, 153));

@@ -38,6 +38,7 @@
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_menu.h"
 
@@ -47,18 +48,6 @@ using test_support::BeispielIni;
 using test_support::TemporaryWorkingDirectory;
 
 const QByteArray kVersionLine = "Version=1.0.0 Build 27 / 64-Bit\r\n";
-
-void ResetGlobalState() {
-    ProgTitel.clear();
-    ProgVersion.clear();
-    IniMissing = false;
-    IniFehler = false;
-    SplashZeit = 0;
-    AktDir.clear();
-    AktMaske.clear();
-    Sprache.clear();
-    IDText.fill(QString());
-}
 
 QByteArray Utf16LE(const QByteArray& ascii) {
     QByteArray bytes;
@@ -201,12 +190,12 @@ const StartCase kStartCases[] = {
 class BadSettingsAtStart : public testing::TestWithParam<StartCase> {
   protected:
     void SetUp() override {
-        ResetGlobalState();
+        Einstellungen = {};
         toolkit::SetScreenSizeOverride(QSize(1920, 1080));
     }
     void TearDown() override {
         toolkit::SetScreenSizeOverride(QSize());
-        ResetGlobalState();
+        Einstellungen = {};
     }
 };
 
@@ -219,8 +208,8 @@ TEST_P(BadSettingsAtStart, StartsAsDocumentedAndKeepsTheFile) {
 
     IniLesen();
 
-    EXPECT_FALSE(IniMissing);
-    EXPECT_EQ(IniFehler, c.unusable);
+    EXPECT_FALSE(Einstellungen.IniMissing);
+    EXPECT_EQ(Einstellungen.IniFehler, c.unusable);
     const QByteArray after = cwd.Read(QStringLiteral("kelmora.ini"));
     if (c.unusable) {
         ASSERT_EQ(catcher.MessageTexts().size(), 1);
@@ -230,20 +219,20 @@ TEST_P(BadSettingsAtStart, StartsAsDocumentedAndKeepsTheFile) {
         return;
     }
     EXPECT_TRUE(catcher.Boxes().empty());
-    EXPECT_EQ(SplashZeit, c.splashZeit);
-    EXPECT_TRUE(ProgTitel == c.titel) << ProgTitel.left(80).toStdString();
-    EXPECT_EQ(IDText[1], c.id1);
+    EXPECT_EQ(Einstellungen.SplashZeit, c.splashZeit);
+    EXPECT_TRUE(Einstellungen.ProgTitel == c.titel) << Einstellungen.ProgTitel.left(80).toStdString();
+    EXPECT_EQ(Einstellungen.IDText[1], c.id1);
     if (const auto expected = c.after(before)) {
         EXPECT_TRUE(after == *expected) << "file after the start differs";
     } else {
         const IniDatei reread(QStringLiteral("kelmora.ini"));
         EXPECT_EQ(reread.ReadString(QStringLiteral("Init"), QStringLiteral("Version"), {}),
-                  ProgVersion);
+                  Einstellungen.ProgVersion);
         EXPECT_EQ(reread.ReadString(QStringLiteral("Init"), QStringLiteral("Titel"), {}), c.titel);
     }
 
     IniLesen();
-    EXPECT_FALSE(IniFehler);
+    EXPECT_FALSE(Einstellungen.IniFehler);
     EXPECT_TRUE(cwd.Read(QStringLiteral("kelmora.ini")) == after) << "second start changed it";
 }
 
@@ -310,14 +299,14 @@ class SettingsChangedWhileRunning : public test_support::MainWindowTest,
     SettingsChangedWhileRunning() : MainWindowTest(BeispielIni()) {}
 
     void SetUp() override {
-        ResetGlobalState();
+        Einstellungen = {};
         ASSERT_TRUE(cwd_.Write(QStringLiteral("root/a.txt"), "abc"));
         ASSERT_NO_FATAL_FAILURE(OpenWindow());
         Enter(cwd_.FilePath(QStringLiteral("root")), QStringLiteral("*.txt"));
     }
     void TearDown() override {
         form_.reset();
-        ResetGlobalState();
+        Einstellungen = {};
     }
 
     // Runs the writer; true when it got as far as its own work (the search's
@@ -474,7 +463,7 @@ void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
 class FullFileSystem : public testing::TestWithParam<FullCase> {
   protected:
     void SetUp() override {
-        ResetGlobalState();
+        Einstellungen = {};
         if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
         mountPoint_ = QFile::encodeName(QDir::tempPath()) + "/kelmora-full-XXXXXX";
         ASSERT_NE(::mkdtemp(mountPoint_.data()), nullptr);
@@ -495,7 +484,7 @@ class FullFileSystem : public testing::TestWithParam<FullCase> {
             ::umount2(mountPoint_.constData(), MNT_DETACH);
         }
         if (!mountPoint_.isEmpty()) ::rmdir(mountPoint_.constData());
-        ResetGlobalState();
+        Einstellungen = {};
     }
 
     static bool WriteHere(const char* name, const QByteArray& bytes) {
@@ -545,16 +534,16 @@ class FullFileSystem : public testing::TestWithParam<FullCase> {
 
 TEST_P(FullFileSystem, StartAndSearchGoOnWithoutRewriting) {
     IniLesen();  // while there is room: the file gets this version
-    ASSERT_FALSE(IniFehler);
+    ASSERT_FALSE(Einstellungen.IniFehler);
     ASSERT_TRUE(FillUp(GetParam().fill));
     const QByteArray before = Ini();
 
     MessageBoxCatcher catcher;
-    ResetGlobalState();
+    Einstellungen = {};
     IniLesen();
-    EXPECT_FALSE(IniFehler);
+    EXPECT_FALSE(Einstellungen.IniFehler);
     EXPECT_TRUE(catcher.Boxes().empty()) << "a start that rewrites nothing reported something";
-    EXPECT_FALSE(ProgVersion.isEmpty());
+    EXPECT_FALSE(Einstellungen.ProgVersion.isEmpty());
 
     ASSERT_TRUE(test_support::ShowMainWindow(form_));
     // Directory and mask as stored: nothing to write, nothing to report.
@@ -625,7 +614,7 @@ LiveWriter HoldLocked(const char* name) {
 // of the writer's name pattern that no process holds locked. The file of a
 // writer still at work, and every other name, stay.
 TEST(KilledWriter, LeftoverRemovedAtTheNextStartLiveWriterKept) {
-    ResetGlobalState();
+    Einstellungen = {};
     TemporaryWorkingDirectory cwd(BeispielIni());
     const QByteArray big = BeispielIni() + "\r\n[Big]\r\nk=" + QByteArray(4 << 20, 'x') + "\r\n";
     QStringList leftovers;
@@ -657,7 +646,7 @@ TEST(KilledWriter, LeftoverRemovedAtTheNextStartLiveWriterKept) {
     MessageBoxCatcher catcher;
     IniLesen();
 
-    EXPECT_FALSE(IniFehler);
+    EXPECT_FALSE(Einstellungen.IniFehler);
     EXPECT_FALSE(QFile::exists(leftovers[0])) << "the leftover of the killed writer is still there";
     QStringList kept = TempFiles();
     kept.sort();
@@ -667,7 +656,7 @@ TEST(KilledWriter, LeftoverRemovedAtTheNextStartLiveWriterKept) {
     EXPECT_TRUE(QFile::exists(QStringLiteral("other.ini.tmp-abc")));
     ::close(live.release);
     ::waitpid(live.pid, nullptr, 0);
-    ResetGlobalState();
+    Einstellungen = {};
 }
 
 }  // namespace

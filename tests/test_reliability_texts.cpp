@@ -27,6 +27,7 @@
 #include "result_list_box.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_hilfe.h"
 #include "u_menu.h"
@@ -85,7 +86,7 @@ class Findings {
 int ShowEveryWindow() {
     Findings findings;
     IniLesen();
-    if (IniMissing) return test_support::kChildSetupFailed;
+    if (Einstellungen.IniMissing) return test_support::kChildSetupFailed;
 
     auto splash = CreateForm<TF_Start>();
     splash->show();

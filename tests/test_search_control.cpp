@@ -72,8 +72,8 @@ TEST_F(SearchControl, SearchListsResultsSeparatorAndStatusAndStoresTheFields) {
     // A stop outside a search is undone by the next start.
     Click(form_->Btn_Stop);
     Enter(Root(), QStringLiteral(" *.txt\t"));
-    EXPECT_EQ(AktMaske, "*.txt");
-    EXPECT_EQ(AktDir, Root());
+    EXPECT_EQ(Einstellungen.AktMaske, "*.txt");
+    EXPECT_EQ(Einstellungen.AktDir, Root());
 
     Click(form_->Btn_Start);
 
@@ -85,10 +85,10 @@ TEST_F(SearchControl, SearchListsResultsSeparatorAndStatusAndStoresTheFields) {
                     .match(form_->Pan_Zeit->text())
                     .hasMatch())
         << form_->Pan_Zeit->text().toStdString();
-    EXPECT_EQ(DateiAnzahl, 3);
-    EXPECT_EQ(GesamtGroesse, 3010);
-    EXPECT_FALSE(ListeLoeschen);
-    EXPECT_FALSE(Abbruch);
+    EXPECT_EQ(Suche.DateiAnzahl, 3);
+    EXPECT_EQ(Suche.GesamtGroesse, 3010);
+    EXPECT_FALSE(Suche.ListeLoeschen);
+    EXPECT_FALSE(Suche.Abbruch);
     EXPECT_FALSE(form_->SucheLaeuft());
 
     const QByteArray ini = cwd_.Read(QStringLiteral("kelmora.ini"));
@@ -99,7 +99,7 @@ TEST_F(SearchControl, SearchListsResultsSeparatorAndStatusAndStoresTheFields) {
 TEST_F(SearchControl, WithoutSubdirectoriesOnlyTheStartDirectoryIsSearched) {
     Enter(Root(), QStringLiteral("*.txt"));
     Click(form_->ChkB_Rekursiv);
-    EXPECT_FALSE(Rekursiv);
+    EXPECT_FALSE(Suche.Rekursiv);
     Click(form_->Btn_Start);
     EXPECT_EQ(Lines(), QStringList({Root() + "/a.txt", " "}));
 }
@@ -124,11 +124,11 @@ TEST_F(SearchControl, ClearEmptiesEverythingAndTheNextSearchStartsOnAnEmptyList)
     Click(form_->Btn_ListeDel);
     EXPECT_EQ(form_->LB_Ergebnisse->Count(), 0);
     EXPECT_EQ(form_->LB_Ergebnisse->ItemIndex(), -1);
-    EXPECT_TRUE(ListeLoeschen);
+    EXPECT_TRUE(Suche.ListeLoeschen);
     EXPECT_EQ(form_->Pan_Zeit->text(), "00:00:00");
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "");
-    EXPECT_EQ(DateiAnzahl, 0);
-    EXPECT_EQ(GesamtGroesse, 0);
+    EXPECT_EQ(Suche.DateiAnzahl, 0);
+    EXPECT_EQ(Suche.GesamtGroesse, 0);
     EXPECT_TRUE(form_->Mem_Vorschau->toPlainText().isEmpty());
     EXPECT_FALSE(form_->LB_Ergebnisse->Sorted());
     EXPECT_FALSE(form_->Men_Sort->isChecked());
@@ -137,14 +137,14 @@ TEST_F(SearchControl, ClearEmptiesEverythingAndTheNextSearchStartsOnAnEmptyList)
     form_->LB_Ergebnisse->Add(QStringLiteral("stray"));
     StartSearch(Root(), QStringLiteral("*.dat"));
     EXPECT_EQ(Lines(), QStringList({Root() + "/b.dat", " "}));
-    EXPECT_FALSE(ListeLoeschen);
+    EXPECT_FALSE(Suche.ListeLoeschen);
 }
 
 TEST_F(SearchControl, EmptyMaskStoresTheFieldsAndSearchesNothing) {
     form_->LB_Ergebnisse->Add(QStringLiteral("earlier"));
     form_->Pan_ZahlSize->setText(QStringLiteral("old"));
     Enter(Root(), QStringLiteral("  "));
-    EXPECT_EQ(AktMaske, "");
+    EXPECT_EQ(Einstellungen.AktMaske, "");
 
     Click(form_->Btn_Start);
 
@@ -176,7 +176,7 @@ TEST_F(SearchControl, StopDuringTheWalkKeepsWhatWasFoundAndEndsNormally) {
     ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(lines.last(), " ");
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "2 Dateien 200 B");
-    EXPECT_FALSE(Abbruch);
+    EXPECT_FALSE(Suche.Abbruch);
 }
 
 TEST_F(SearchControl, ClearDuringTheWalkCountsOnlyWhatFollows) {
@@ -193,7 +193,7 @@ TEST_F(SearchControl, ClearDuringTheWalkCountsOnlyWhatFollows) {
     ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form_->LB_Ergebnisse->model()->rowCount(), 5);
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "4 Dateien 400 B");
-    EXPECT_FALSE(ListeLoeschen);
+    EXPECT_FALSE(Suche.ListeLoeschen);
 }
 
 // The window formats the elapsed time only when it changes. A panel reset to

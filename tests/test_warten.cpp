@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "toolkit.h"
-#include "u_global.h"
+#include "toolkit_routines.h"
 
 namespace {
 

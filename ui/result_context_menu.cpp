@@ -159,5 +159,5 @@ class ResultListActions : public QObject {
 }  // namespace
 
 void ErgebnisMenueEinrichten(ResultListBox& list) {
-    new ResultListActions(&list, InterfaceTextsFor(Sprache).ergebnisMenue);
+    new ResultListActions(&list, InterfaceTextsFor(Einstellungen.Sprache).ergebnisMenue);
 }

@@ -42,11 +42,11 @@ TF_Hilfe::TF_Hilfe(QWidget* parent)
 
 void TF_Hilfe::FormCreate() {
     HilfeText();
-    Btn_Zurueck->setText(IDText[14]);
+    Btn_Zurueck->setText(Einstellungen.IDText[14]);
 }
 
 void TF_Hilfe::HilfeText() {
-    const std::optional<Language> language = LanguageOf(Sprache);
+    const std::optional<Language> language = LanguageOf(Einstellungen.Sprache);
     if (!language) return;
     for (const char* line : TextsOf(*language).hilfe) {
         Mem_Hilfe->appendPlainText(QString::fromUtf8(line));
@@ -58,11 +58,11 @@ void TF_Hilfe::HilfeText() {
 void TF_Hilfe::FormActivate() {
     SetWidth(kWidth);
     SetHeight(kHeight);
-    SetLeft(toolkit::RoundHalfEven((ScreenWidth - Width()) * 0.5));
-    SetTop(toolkit::RoundHalfEven((ScreenHeight - Height()) * 0.5));
+    SetLeft(toolkit::RoundHalfEven((Einstellungen.ScreenWidth - Width()) * 0.5));
+    SetTop(toolkit::RoundHalfEven((Einstellungen.ScreenHeight - Height()) * 0.5));
     Btn_Zurueck->setGeometry(Width() - 90, Height() - 40, 75, 25);
     Mem_Hilfe->setGeometry(10, 10, Width() - 20, Btn_Zurueck->y() - 20);
-    SetCaption(IDText[3]);
+    SetCaption(Einstellungen.IDText[3]);
     toolkit::ShowWindow(toolkit::SW_SHOW);
 }
 

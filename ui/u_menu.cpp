@@ -22,12 +22,7 @@
 #include "toolkit.h"
 #include "u_global.h"
 
-bool Rekursiv = true;
-bool ListeLoeschen = true;
-std::int64_t DateiAnzahl = 0;
-std::uint64_t GesamtGroesse = 0;
-QString DateienText;
-double StartZeit = 0;
+TSuchZustand Suche;
 
 TF_Menu* F_Menu = nullptr;
 
@@ -201,29 +196,29 @@ void TF_Menu::BindHandlers() {
 
 void TF_Menu::FormCreate() {
     ChkB_Rekursiv->setChecked(true);
-    Rekursiv = true;
-    Abbruch = false;
-    ListeLoeschen = false;
-    DirEdit->SetText(AktDir);
-    Edt_Maske->setText(AktMaske);
-    DateiAnzahl = 0;
-    GesamtGroesse = 0;
+    Suche.Rekursiv = true;
+    Suche.Abbruch = false;
+    Suche.ListeLoeschen = false;
+    DirEdit->SetText(Einstellungen.AktDir);
+    Edt_Maske->setText(Einstellungen.AktMaske);
+    Suche.DateiAnzahl = 0;
+    Suche.GesamtGroesse = 0;
     ZeitNullen();
     Pan_ZahlSize->clear();
 
-    Men_Datei->setTitle(IDText[1]);
-    Men_Ansicht->setTitle(IDText[2]);
-    Men_Ende->setText(IDText[4]);
-    Men_Sort->setText(IDText[5]);
-    Men_DateiInfo->setText(IDText[6]);
-    Men_HilfeUeber->setTitle(IDText[7]);
-    Men_Hilfe->setText(IDText[7]);
-    Men_Ueber->setText(IDText[8]);
-    ChkB_Rekursiv->setText(IDText[9]);
-    Btn_ListeDel->setText(IDText[10]);
-    Lbl_Maske->setText(IDText[11]);
-    Pan_ZeitText->setText(IDText[12]);
-    DateienText = IDText[13];
+    Men_Datei->setTitle(Einstellungen.IDText[1]);
+    Men_Ansicht->setTitle(Einstellungen.IDText[2]);
+    Men_Ende->setText(Einstellungen.IDText[4]);
+    Men_Sort->setText(Einstellungen.IDText[5]);
+    Men_DateiInfo->setText(Einstellungen.IDText[6]);
+    Men_HilfeUeber->setTitle(Einstellungen.IDText[7]);
+    Men_Hilfe->setText(Einstellungen.IDText[7]);
+    Men_Ueber->setText(Einstellungen.IDText[8]);
+    ChkB_Rekursiv->setText(Einstellungen.IDText[9]);
+    Btn_ListeDel->setText(Einstellungen.IDText[10]);
+    Lbl_Maske->setText(Einstellungen.IDText[11]);
+    Pan_ZeitText->setText(Einstellungen.IDText[12]);
+    Suche.DateienText = Einstellungen.IDText[13];
     ShrinkFontToFit(*ChkB_Rekursiv);
     ShrinkFontToFit(*Lbl_Maske);
 
@@ -238,12 +233,12 @@ void TF_Menu::FormActivate() {
     SetHeight(500);
     SetWidth(950);
     SetLeft(LeftOnScreen(FrameWidth(), toolkit::AvailableGeometry()));
-    SetTop(toolkit::RoundHalfEven((ScreenHeight - Height()) * 0.5));
+    SetTop(toolkit::RoundHalfEven((Einstellungen.ScreenHeight - Height()) * 0.5));
 
     Men_DateiInfo->setChecked(true);
     Men_Sort->setChecked(false);
     // A code that names neither language leaves both marks as they are.
-    if (const std::optional<Language> language = LanguageOf(Sprache)) {
+    if (const std::optional<Language> language = LanguageOf(Einstellungen.Sprache)) {
         Men_Deutsch->setChecked(*language == Language::Deutsch);
         Men_English->setChecked(*language == Language::English);
     }

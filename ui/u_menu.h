@@ -29,13 +29,20 @@ class ResultLines;
 class ResultListBox;
 class TDirectoryEdit;
 
-// --- Search state, program-wide; user-interface thread only -----------------
-extern bool Rekursiv;               // the next search walks subdirectories
-extern bool ListeLoeschen;          // the next search empties the list first
-extern std::int64_t DateiAnzahl;    // files found by the running or last search
-extern std::uint64_t GesamtGroesse;  // their bytes (see byte_total.h)
-extern QString DateienText;         // the word between count and size
-extern double StartZeit;            // local date-time the search started
+// --- Search state of the main window; user-interface thread only -----------
+struct TSuchZustand {
+    bool Rekursiv = true;             // the next search walks subdirectories
+    bool ListeLoeschen = true;        // the next search empties the list first
+    std::int64_t DateiAnzahl = 0;     // files found by the running or last search
+    std::uint64_t GesamtGroesse = 0;  // their bytes (see byte_total.h)
+    QString DateienText;              // the word between count and size
+    double StartZeit = 0;             // local date-time the search started
+    bool Abbruch = false;             // a stop of the running search is asked for
+};
+
+// The one instance, program-wide: a stop may come from outside the window
+// (SignalEnde). `Suche = {}` puts it back to its state at program start.
+extern TSuchZustand Suche;
 
 class TF_Menu : public TForm {
     Q_OBJECT
@@ -110,7 +117,8 @@ class TF_Menu : public TForm {
     // Once, from FormCreate, after the captions are set.
     void BarrierefreiEinrichten();
     void SucheBeendet();
-    void VerzSpeichern();
+    // Stores `dir` and `mask` in Verz/AktDir and Verz/AktMaske.
+    void VerzSpeichern(const QString& dir, const QString& mask);
     void OnDirectoryEntered();
     void ZeigeZeit(double zeitspanne);
     // Pan_Zeit as before any search: "00:00:00".

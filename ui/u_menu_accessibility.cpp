@@ -142,7 +142,7 @@ void OnKeys(QWidget* widget, const QList<QKeySequence>& keys, Qt::ShortcutContex
 }  // namespace
 
 void TF_Menu::BarrierefreiEinrichten() {
-    const AccessibleTexts& texts = InterfaceTextsFor(Sprache).barrierefrei;
+    const AccessibleTexts& texts = InterfaceTextsFor(Einstellungen.Sprache).barrierefrei;
 
     Lbl_Maske->setBuddy(Edt_Maske);
     DirEdit->setAccessibleName(Text(texts.verzeichnis));

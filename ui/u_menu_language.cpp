@@ -6,6 +6,7 @@
 
 #include "ini_datei.h"
 #include "interface_texts.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_menu.h"
 
@@ -19,9 +20,9 @@ void SpracheWaehlen(TF_Menu& form, Language language) {
     const InterfaceTexts& texts = TextsOf(language);
     form.Men_Deutsch->setChecked(language == Language::Deutsch);
     form.Men_English->setChecked(language == Language::English);
-    Sprache = QString::fromLatin1(texts.sprache);
+    Einstellungen.Sprache = QString::fromLatin1(texts.sprache);
     IniDatei ini(QString::fromLatin1(kIniName));
-    ini.WriteString(QStringLiteral("Language"), QStringLiteral("Language"), Sprache);
+    ini.WriteString(QStringLiteral("Language"), QStringLiteral("Language"), Einstellungen.Sprache);
     Meldung(true, QString::fromUtf8(texts.neustart[0]), QString::fromUtf8(texts.neustart[1]),
             QString());
 }

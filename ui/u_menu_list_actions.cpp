@@ -20,16 +20,16 @@ void TF_Menu::LB_ErgebnisseDblClick() {
 void TF_Menu::Men_DateiInfoClick() {
     // Only the list's width changes; its place, its height and the pane's
     // geometry stay as the layout set them.
-    if (DateiInfo) {
+    if (Einstellungen.DateiInfo) {
         Mem_Vorschau->hide();
         LB_Ergebnisse->resize(Width() - 10, LB_Ergebnisse->height());
         Men_DateiInfo->setChecked(false);
-        DateiInfo = false;
+        Einstellungen.DateiInfo = false;
     } else {
         Mem_Vorschau->show();
         LB_Ergebnisse->resize(toolkit::RoundHalfEven(Width() * 0.73), LB_Ergebnisse->height());
         Men_DateiInfo->setChecked(true);
-        DateiInfo = true;
+        Einstellungen.DateiInfo = true;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ini_datei.h"
 #include "result_list_box.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_menu.h"
 #include "walker.h"
@@ -20,20 +21,20 @@
 
 void TF_Menu::Btn_StartClick() { SucheStarten(); }
 
-void TF_Menu::Btn_StopClick() { Abbruch = true; }
+void TF_Menu::Btn_StopClick() { Suche.Abbruch = true; }
 
-void TF_Menu::ChkB_RekursivChange() { Rekursiv = ChkB_Rekursiv->isChecked(); }
+void TF_Menu::ChkB_RekursivChange() { Suche.Rekursiv = ChkB_Rekursiv->isChecked(); }
 
-void TF_Menu::Edt_MaskeEditingDone() { AktMaske = Getrimmt(Edt_Maske->text()); }
+void TF_Menu::Edt_MaskeEditingDone() { Einstellungen.AktMaske = Getrimmt(Edt_Maske->text()); }
 
-void TF_Menu::DirSelected() { AktDir = Getrimmt(DirEdit->Text()); }
+void TF_Menu::DirSelected() { Einstellungen.AktDir = Getrimmt(DirEdit->Text()); }
 
 void TF_Menu::Btn_ListeDelClick() {
     LB_Ergebnisse->Clear();
-    ListeLoeschen = true;
+    Suche.ListeLoeschen = true;
     ZeitNullen();
-    DateiAnzahl = 0;
-    GesamtGroesse = 0;
+    Suche.DateiAnzahl = 0;
+    Suche.GesamtGroesse = 0;
     Pan_ZahlSize->clear();
     Mem_Vorschau->clear();
     LB_Ergebnisse->SetSorted(false);
@@ -47,39 +48,41 @@ void TF_Menu::SucheStarten() {
     sucheLaeuft_ = true;
     const auto ende = qScopeGuard([this] { SucheBeendet(); });
 
-    Abbruch = false;
-    StartZeit = JetztLokal();
+    Suche.Abbruch = false;
+    Suche.StartZeit = JetztLokal();
     ZeitNullen();
-    DateiAnzahl = 0;
-    GesamtGroesse = 0;
+    Suche.DateiAnzahl = 0;
+    Suche.GesamtGroesse = 0;
     LB_Ergebnisse->SetSorted(false);
     Pan_ZahlSize->clear();
 
-    VerzSpeichern();
+    VerzSpeichern(Einstellungen.AktDir, Einstellungen.AktMaske);
 
-    if (!AktMaske.isEmpty()) {
+    if (!Einstellungen.AktMaske.isEmpty()) {
         toolkit::ProcessMessages();
-        GetFilesInDirectory(AktDir, AktMaske, LB_Ergebnisse->Lines(), Rekursiv, ListeLoeschen,
-                            DateiAnzahl, GesamtGroesse);
+        // The walk takes the fields and the check box as they are after the
+        // events above; changes during the walk are for the next search.
+        GetFilesInDirectory(Einstellungen.AktDir, Einstellungen.AktMaske, LB_Ergebnisse->Lines(), Suche.Rekursiv, Suche.ListeLoeschen,
+                            Suche.DateiAnzahl, Suche.GesamtGroesse);
         LB_Ergebnisse->Add(QStringLiteral(" "));
-        Pan_ZahlSize->setText(QString::number(DateiAnzahl) + QLatin1Char(' ') + DateienText +
-                              QLatin1Char(' ') + DateiGroesse(static_cast<double>(GesamtGroesse)));
+        Pan_ZahlSize->setText(QString::number(Suche.DateiAnzahl) + QLatin1Char(' ') + Suche.DateienText +
+                              QLatin1Char(' ') + DateiGroesse(static_cast<double>(Suche.GesamtGroesse)));
         Signalton(880, 250);
     }
-    ListeLoeschen = false;
-    Abbruch = false;
+    Suche.ListeLoeschen = false;
+    Suche.Abbruch = false;
 }
 
 // Directory and mask in one rewrite, so that no kill can store one without
 // the other. A failure is reported once, not again until a store succeeds,
 // and the search runs anyway: finding big files on a full disk is just what
 // a user may then need.
-void TF_Menu::VerzSpeichern() {
+void TF_Menu::VerzSpeichern(const QString& dir, const QString& mask) {
     const QString verz = QStringLiteral("Verz");
     try {
         IniDatei ini(QString::fromLatin1(kIniName));
-        ini.WriteStrings({{verz, QStringLiteral("AktDir"), AktDir},
-                          {verz, QStringLiteral("AktMaske"), AktMaske}});
+        ini.WriteStrings({{verz, QStringLiteral("AktDir"), dir},
+                          {verz, QStringLiteral("AktMaske"), mask}});
         verzFehlerGemeldet_ = false;
     } catch (const IniDateiFehler& fehler) {
         if (verzFehlerGemeldet_) return;
@@ -107,7 +110,7 @@ void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask, Resul
     WalkTargets targets{resultLines,
                         fileCount,
                         byteTotal,
-                        Abbruch,
+                        Suche.Abbruch,
                         [this] { OnDirectoryEntered(); },
                         [this] { OnDirectoryEntered(); },
                         readAhead_};
@@ -115,7 +118,7 @@ void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask, Resul
 }
 
 void TF_Menu::OnDirectoryEntered() {
-    ZeigeZeit(JetztLokal() - StartZeit);
+    ZeigeZeit(JetztLokal() - Suche.StartZeit);
     toolkit::ProcessMessages();
 }
 

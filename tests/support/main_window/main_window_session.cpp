@@ -6,6 +6,7 @@
 
 #include "directory_edit.h"
 #include "result_list_box.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_menu.h"
 
@@ -33,7 +34,7 @@ MainWindowSession::~MainWindowSession() = default;
 
 bool MainWindowSession::ReadSettings() {
     IniLesen();
-    return !IniMissing && !IniFehler;
+    return !Einstellungen.IniMissing && !Einstellungen.IniFehler;
 }
 
 void MainWindowSession::CreateWindow() { CreateShown(form_); }

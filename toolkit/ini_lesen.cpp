@@ -1,4 +1,4 @@
-// IniLesen: loads the settings file into the global state at start.
+// IniLesen: loads the settings file into Einstellungen at start.
 
 #include <sys/stat.h>
 
@@ -11,6 +11,7 @@
 #include "datei_ersetzen.h"
 #include "ini_datei.h"
 #include "toolkit.h"
+#include "toolkit_routines.h"
 #include "u_global.h"
 
 namespace {
@@ -53,23 +54,25 @@ std::optional<std::int32_t> GanzeZahl(const QString& text) {
     return static_cast<std::int32_t>(wert);
 }
 
-void Laden(IniDatei& ini) {
+void Laden(IniDatei& ini, TEinstellungen& einstellungen) {
     const QString init = QStringLiteral("Init");
     const QString verz = QStringLiteral("Verz");
-    ProgVersion = ProgVersionText();
-    ProgTitel = ini.ReadString(init, QStringLiteral("Titel"), {});
-    ProgCopyright = QStringLiteral("\u00A9 Kelmora developers");
+    einstellungen.ProgVersion = ProgVersionText();
+    einstellungen.ProgTitel = ini.ReadString(init, QStringLiteral("Titel"), {});
+    einstellungen.ProgCopyright = QStringLiteral("\u00A9 Kelmora developers");
     const QSize bildschirm = toolkit::ScreenSize();
-    ScreenWidth = bildschirm.width();
-    ScreenHeight = bildschirm.height();
-    AktDir = ini.ReadString(verz, QStringLiteral("AktDir"), {});
-    AktMaske = ini.ReadString(verz, QStringLiteral("AktMaske"), {});
-    SplashZeit =
+    einstellungen.ScreenWidth = bildschirm.width();
+    einstellungen.ScreenHeight = bildschirm.height();
+    einstellungen.AktDir = ini.ReadString(verz, QStringLiteral("AktDir"), {});
+    einstellungen.AktMaske = ini.ReadString(verz, QStringLiteral("AktMaske"), {});
+    einstellungen.SplashZeit =
         GanzeZahl(ini.ReadString(init, QStringLiteral("SC"), {})).value_or(kStandardSplashZeit);
-    ini.WriteString(init, QStringLiteral("Version"), ProgVersion);
-    Sprache = ini.ReadString(QStringLiteral("Language"), QStringLiteral("Language"), {});
+    ini.WriteString(init, QStringLiteral("Version"), einstellungen.ProgVersion);
+    einstellungen.Sprache =
+        ini.ReadString(QStringLiteral("Language"), QStringLiteral("Language"), {});
     for (int n = 1; n <= 20; ++n) {
-        IDText[n] = ini.ReadString(Sprache, QStringLiteral("ID") + QString::number(n), {});
+        einstellungen.IDText[n] = ini.ReadString(einstellungen.Sprache,
+                                                 QStringLiteral("ID") + QString::number(n), {});
     }
 }
 
@@ -78,7 +81,7 @@ void Laden(IniDatei& ini) {
 void IniLesen() {
     const QString name = QString::fromLatin1(kIniName);
     if (!IniVorhanden()) {
-        IniMissing = true;
+        Einstellungen.IniMissing = true;
         Meldung(true, QStringLiteral("The file: ") + name + QStringLiteral(" is missing!"), {},
                 kAbschluss);
         return;
@@ -90,9 +93,9 @@ void IniLesen() {
     // sequence sees IniFehler and ends without a window.
     try {
         IniDatei ini(name);
-        Laden(ini);
+        Laden(ini, Einstellungen);
     } catch (const IniDateiFehler& fehler) {
-        IniFehler = true;
+        Einstellungen.IniFehler = true;
         Meldung(true, fehler.Meldung(), {}, kAbschluss);
     }
 }

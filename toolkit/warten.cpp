@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "toolkit.h"
-#include "u_global.h"
+#include "toolkit_routines.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "platform/tone_output.h"
-#include "u_global.h"
+#include "toolkit_routines.h"
 
 namespace {
 

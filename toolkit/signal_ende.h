@@ -3,7 +3,7 @@
 // SIGTERM, SIGINT and SIGHUP end the program through its event loop instead
 // of killing it where it stands. The signal handler only writes the signal's
 // number into a socket pair; a notifier on the user-interface thread then
-// stops a running search and asks the application to end
+// sets the running search's stop flag and asks the application to end
 // (toolkit::Terminate). A rewrite of the settings file that the signal
 // interrupted runs to its end first, every window and file is released on
 // the normal way out, and no temporary file is left. A second of these
@@ -17,8 +17,9 @@ class QSocketNotifier;
 
 class SignalEnde : public QObject {
   public:
-    // Needs the application object; one instance at a time.
-    SignalEnde();
+    // Needs the application object; one instance at a time. `abbruch` is the
+    // stop flag of the search and must outlive the instance.
+    explicit SignalEnde(bool& abbruch);
     ~SignalEnde() override;
     SignalEnde(const SignalEnde&) = delete;
     SignalEnde& operator=(const SignalEnde&) = delete;
@@ -30,6 +31,7 @@ class SignalEnde : public QObject {
   private:
     void Angekommen();
 
+    bool& abbruch_;
     int lesen_ = -1;
     int signal_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;

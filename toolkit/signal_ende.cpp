@@ -10,7 +10,6 @@
 #include <csignal>
 
 #include "toolkit.h"
-#include "u_global.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ void Handler(int nummer) {
 
 }  // namespace
 
-SignalEnde::SignalEnde() {
+SignalEnde::SignalEnde(bool& abbruch) : abbruch_(abbruch) {
     int paar[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, paar) != 0) return;
     lesen_ = paar[0];
@@ -82,6 +81,6 @@ void SignalEnde::Angekommen() {
         if (signal_ == 0) signal_ = byte;
     }
     if (signal_ == 0) return;
-    Abbruch = true;
+    abbruch_ = true;
     toolkit::Terminate(ExitCode(0));
 }

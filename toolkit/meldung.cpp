@@ -1,5 +1,5 @@
 #include "toolkit.h"
-#include "u_global.h"
+#include "toolkit_routines.h"
 
 // The box shows the texts up to the last non-empty one, so empty texts in
 // front of it stay as empty lines. With nothing to say there is neither a box
