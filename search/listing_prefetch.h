@@ -101,8 +101,8 @@ class ListingPrefetch {
 
     // The listing of `node`, once read. Until then `whileWaiting` runs about
     // every 10 ms; when `stop` is set after it ran, gives nullptr without
-    // waiting any longer; after Cancel, nullptr at once. The listing and `node.children` stay valid until
-    // Walked(node) or the end of the prefetch.
+    // waiting any longer; after Cancel, nullptr at once. The listing and `node.children` stay valid
+    // until Walked(node) or the end of the prefetch.
     const DirListing* Take(DirNode& node, const std::function<void()>& whileWaiting,
                            const bool& stop);
 

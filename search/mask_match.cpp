@@ -2,7 +2,6 @@
 
 #include <QChar>
 #include <QList>
-
 #include <array>
 #include <cstdint>
 #include <vector>

@@ -15,7 +15,6 @@
 // masks.
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 

@@ -5,9 +5,9 @@
 // a new block at each growth, touching every byte again and needing old and
 // new block at once. A large buffer is mapped directly and grows by mremap,
 // which moves pages instead of bytes: growing costs neither a copy nor twice
-// the memory (where the kernel refuses that, it maps a new block and copies). (malloc would do so only above its mmap threshold, which glibc
-// raises to as much as 32 MiB once a large block has been freed: the next
-// search's buffers would then be copied at every doubling.)
+// the memory (where the kernel refuses that, it maps a new block and copies). (malloc would do so
+// only above its mmap threshold, which glibc raises to as much as 32 MiB once a large block has
+// been freed: the next search's buffers would then be copied at every doubling.)
 //
 // A large buffer also asks for transparent huge pages: every 4 KiB page touched
 // for the first time costs a page fault, and tens of megabytes of lines cost

@@ -6,7 +6,7 @@
 #include <string_view>
 
 class ResultLines {
-public:
+  public:
     virtual ~ResultLines() = default;
 
     // Lines appended between BeginUpdate and EndUpdate need not be shown before

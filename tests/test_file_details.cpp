@@ -79,16 +79,32 @@ TEST_P(GatherFileDetailsTest, KeepsWhatThePaneShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GatherFileDetailsTest,
-    testing::Values(
-        GatherCase{"TextFile", "a.txt", "one\ntwo", PreviewKind::TextLines, {"one", "two"},
-                   FileDetails::Stop::None},
-        GatherCase{"CapitalTxt", "a.TXT", "one\n", PreviewKind::VersionStrings, {},
-                   FileDetails::Stop::None},
-        GatherCase{"Pdf", "a.pdf", "%PDF", PreviewKind::Note, {}, FileDetails::Stop::None},
-        GatherCase{"MissingTextFile", "gone.txt", std::nullopt, PreviewKind::TextLines, {},
-                   FileDetails::Stop::InPreview},
-        GatherCase{"MissingOtherFile", "gone.dat", std::nullopt, PreviewKind::VersionStrings,
-                   {}, FileDetails::Stop::None}),
+    testing::Values(GatherCase{"TextFile",
+                               "a.txt",
+                               "one\ntwo",
+                               PreviewKind::TextLines,
+                               {"one", "two"},
+                               FileDetails::Stop::None},
+                    GatherCase{"CapitalTxt",
+                               "a.TXT",
+                               "one\n",
+                               PreviewKind::VersionStrings,
+                               {},
+                               FileDetails::Stop::None},
+                    GatherCase{
+                        "Pdf", "a.pdf", "%PDF", PreviewKind::Note, {}, FileDetails::Stop::None},
+                    GatherCase{"MissingTextFile",
+                               "gone.txt",
+                               std::nullopt,
+                               PreviewKind::TextLines,
+                               {},
+                               FileDetails::Stop::InPreview},
+                    GatherCase{"MissingOtherFile",
+                               "gone.dat",
+                               std::nullopt,
+                               PreviewKind::VersionStrings,
+                               {},
+                               FileDetails::Stop::None}),
     [](const testing::TestParamInfo<GatherCase>& info) { return std::string(info.param.title); });
 
 // A preview must never hang on a FIFO or load a whole huge file.

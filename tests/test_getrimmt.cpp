@@ -1,13 +1,13 @@
 // Getrimmt: the one trimming rule of the settings file's lines and of the
 // main window's directory and mask fields.
 
-#include "getrimmt.h"
-
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <string>
 #include <string_view>
+
+#include "getrimmt.h"
 
 namespace {
 
@@ -30,16 +30,17 @@ class Trim : public testing::TestWithParam<TrimCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Trim,
-    testing::Values(
-        TrimCase{"Nothing", QString(), QString()}, TrimCase{"Empty", QStringLiteral(""), QString()},
-        TrimCase{"OnlyBlanks", QStringLiteral(" \t\r\n "), QString()},
-        TrimCase{"Codes0To32AtBothEnds", Units(u"\u0001\u001F /tmp \u0000\u0020"sv),
-                 QStringLiteral("/tmp")},
-        TrimCase{"InsideUntouched", QStringLiteral("\t*.t xt\t"), QStringLiteral("*.t xt")},
-        TrimCase{"DeleteAndNoBreakSpaceStay", Units(u" \u007F*.txt\u00A0 "sv),
-                 Units(u"\u007F*.txt\u00A0"sv)},
-        TrimCase{"NonAsciiAtTheEndsStays", Units(u" \u00E4\U0001F600 "sv),
-                 Units(u"\u00E4\U0001F600"sv)}),
+    testing::Values(TrimCase{"Nothing", QString(), QString()},
+                    TrimCase{"Empty", QStringLiteral(""), QString()},
+                    TrimCase{"OnlyBlanks", QStringLiteral(" \t\r\n "), QString()},
+                    TrimCase{"Codes0To32AtBothEnds", Units(u"\u0001\u001F /tmp \u0000\u0020"sv),
+                             QStringLiteral("/tmp")},
+                    TrimCase{"InsideUntouched", QStringLiteral("\t*.t xt\t"),
+                             QStringLiteral("*.t xt")},
+                    TrimCase{"DeleteAndNoBreakSpaceStay", Units(u" \u007F*.txt\u00A0 "sv),
+                             Units(u"\u007F*.txt\u00A0"sv)},
+                    TrimCase{"NonAsciiAtTheEndsStays", Units(u" \u00E4\U0001F600 "sv),
+                             Units(u"\u00E4\U0001F600"sv)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(Trim, SameRuleForQStringAndUtf8Bytes) {

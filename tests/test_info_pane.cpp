@@ -218,8 +218,7 @@ bool IsTimeLine(const QString& line, const QString& label, bool mayBeBare) {
 TEST_P(InfoPaneTest, ShowsEveryLineInOrder) {
     const PaneCase& c = GetParam();
     const QByteArray line = c.content ? Create(c.name, *c.content) : PathOf(c.name);
-    const QString size =
-        c.size.isEmpty() ? DateiGroesse(double(c.content->size())) : c.size;
+    const QString size = c.size.isEmpty() ? DateiGroesse(double(c.content->size())) : c.size;
 
     const QStringList lines = Show(line);
     QStringList expected = {c.heading, "", "Pfad:             " + dir_.path() + "/",

@@ -1,10 +1,10 @@
 // Name masks against names as a directory listing gives them (native bytes).
 
-#include "mask_match.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "mask_match.h"
 
 namespace {
 

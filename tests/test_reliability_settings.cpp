@@ -220,7 +220,8 @@ TEST_P(BadSettingsAtStart, StartsAsDocumentedAndKeepsTheFile) {
     }
     EXPECT_TRUE(catcher.Boxes().empty());
     EXPECT_EQ(Einstellungen.SplashZeit, c.splashZeit);
-    EXPECT_TRUE(Einstellungen.ProgTitel == c.titel) << Einstellungen.ProgTitel.left(80).toStdString();
+    EXPECT_TRUE(Einstellungen.ProgTitel == c.titel)
+        << Einstellungen.ProgTitel.left(80).toStdString();
     EXPECT_EQ(Einstellungen.IDText[1], c.id1);
     if (const auto expected = c.after(before)) {
         EXPECT_TRUE(after == *expected) << "file after the start differs";

@@ -3,16 +3,15 @@
 // QAbstractItemModelTester watches every model and aborts on an inconsistent
 // signal or count.
 
-#include "result_list_model.h"
+#include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "result_list_model.h"
 
 namespace {
 

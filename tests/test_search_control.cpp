@@ -20,8 +20,8 @@
 
 #include "main_window_fixture.h"
 #include "message_box_catcher.h"
-#include "replace_counter.h"
 #include "read_gate.h"
+#include "replace_counter.h"
 #include "result_list_box.h"
 #include "toolkit.h"
 #include "u_global.h"

@@ -71,8 +71,8 @@ void Laden(IniDatei& ini, TEinstellungen& einstellungen) {
     einstellungen.Sprache =
         ini.ReadString(QStringLiteral("Language"), QStringLiteral("Language"), {});
     for (int n = 1; n <= 20; ++n) {
-        einstellungen.IDText[n] = ini.ReadString(einstellungen.Sprache,
-                                                 QStringLiteral("ID") + QString::number(n), {});
+        einstellungen.IDText[n] =
+            ini.ReadString(einstellungen.Sprache, QStringLiteral("ID") + QString::number(n), {});
     }
 }
 

@@ -18,18 +18,19 @@ int main(int argc, char** argv) {
     resource.fileVersionMs = 0x00020005;
     resource.fileVersionLs = 0x00000003;
     resource.translations = {0x04B00409};
-    resource.tables = {{QStringLiteral("040904B0"),
-                    {{QStringLiteral("CompanyName"), QStringLiteral("Example Tools Ltd.")},
-                     {QStringLiteral("FileDescription"), QStringLiteral("Report generator")},
-                     {QStringLiteral("InternalName"), QStringLiteral("reportgen")},
-                     {QStringLiteral("LegalCopyright"), QStringLiteral("(c) 2026 Example Tools")},
-                     {QStringLiteral("OriginalFilename"), QStringLiteral("reportgen.exe")},
-                     {QStringLiteral("ProductName"), QStringLiteral("Example Reports")},
-                     {QStringLiteral("ProductVersion"), QStringLiteral("2.5")},
-                     {QStringLiteral("FileVersion"), QStringLiteral("2.5.0.3")},
-                     {QStringLiteral("Comments"), QStringLiteral("Sample image")}}}};
-    const auto image = pe_builder::BuildImage(pe_builder::VersionBlock(resource),
-                                              pe_builder::Format::Pe32Plus);
+    resource.tables = {
+        {QStringLiteral("040904B0"),
+         {{QStringLiteral("CompanyName"), QStringLiteral("Example Tools Ltd.")},
+          {QStringLiteral("FileDescription"), QStringLiteral("Report generator")},
+          {QStringLiteral("InternalName"), QStringLiteral("reportgen")},
+          {QStringLiteral("LegalCopyright"), QStringLiteral("(c) 2026 Example Tools")},
+          {QStringLiteral("OriginalFilename"), QStringLiteral("reportgen.exe")},
+          {QStringLiteral("ProductName"), QStringLiteral("Example Reports")},
+          {QStringLiteral("ProductVersion"), QStringLiteral("2.5")},
+          {QStringLiteral("FileVersion"), QStringLiteral("2.5.0.3")},
+          {QStringLiteral("Comments"), QStringLiteral("Sample image")}}}};
+    const auto image =
+        pe_builder::BuildImage(pe_builder::VersionBlock(resource), pe_builder::Format::Pe32Plus);
     if (!pe_builder::WriteFile(QString::fromLocal8Bit(argv[1]), image.bytes)) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;

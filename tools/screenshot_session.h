@@ -15,7 +15,7 @@
 class QWidget;
 
 class ScreenshotSession {
-public:
+  public:
     // Runs on the offscreen platform unless QT_QPA_PLATFORM names another.
     ScreenshotSession(int& argc, char** argv);
 
@@ -30,7 +30,7 @@ public:
     // After ReadSettingsCopy.
     test_support::MainWindowSession& MainWindow() { return *mainWindow_; }
 
-private:
+  private:
     static int& OffscreenUnlessSet(int& argc);
 
     KelmoraApplication application_;

@@ -4,15 +4,10 @@ namespace {
 
 constexpr InterfaceTexts kDeutsch{
     .sprache = "DEU",
-    .barrierefrei = {"Verzeichnis",
-                     "Verzeichnis wählen",
-                     "Gefundene Dateien",
+    .barrierefrei = {"Verzeichnis", "Verzeichnis wählen", "Gefundene Dateien",
                      "Eingabetaste zeigt die Datei im Dateimanager, Strg+Eingabetaste öffnet "
                      "sie, Strg+C kopiert ihren Pfad, die Menütaste öffnet das Kontextmenü",
-                     "Datei-Info",
-                     "Anzahl und Größe",
-                     "Suchdauer",
-                     "Zeitformat"},
+                     "Datei-Info", "Anzahl und Größe", "Suchdauer", "Zeitformat"},
     .hilfe =
         {
             "Das Programm erlaubt die Suche nach Dateien in Verzeichnissen der Wahl.",
@@ -57,15 +52,10 @@ constexpr InterfaceTexts kDeutsch{
 
 constexpr InterfaceTexts kEnglish{
     .sprache = "ENG",
-    .barrierefrei = {"Directory",
-                     "Choose directory",
-                     "Files found",
+    .barrierefrei = {"Directory", "Choose directory", "Files found",
                      "Enter shows the file in the file manager, Ctrl+Enter opens it, Ctrl+C "
                      "copies its path, the Menu key opens the context menu",
-                     "File info",
-                     "Count and size",
-                     "Search time",
-                     "Time format"},
+                     "File info", "Count and size", "Search time", "Time format"},
     .hilfe =
         {
             "The program allows you to search for files in directories of your choice.",

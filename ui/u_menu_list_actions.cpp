@@ -1,14 +1,14 @@
 // Actions on the results list: open in the file manager, show or hide the
 // information pane, sort.
 
+#include <QAction>
+#include <QTextEdit>
+
 #include "file_manager.h"
 #include "result_list_box.h"
 #include "toolkit.h"
 #include "u_global.h"
 #include "u_menu.h"
-
-#include <QAction>
-#include <QTextEdit>
 
 void TF_Menu::LB_ErgebnisseDblClick() {
     if (LB_Ergebnisse->Count() < 2) return;

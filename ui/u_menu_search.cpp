@@ -62,11 +62,13 @@ void TF_Menu::SucheStarten() {
         toolkit::ProcessMessages();
         // The walk takes the fields and the check box as they are after the
         // events above; changes during the walk are for the next search.
-        GetFilesInDirectory(Einstellungen.AktDir, Einstellungen.AktMaske, LB_Ergebnisse->Lines(), Suche.Rekursiv, Suche.ListeLoeschen,
-                            Suche.DateiAnzahl, Suche.GesamtGroesse);
+        GetFilesInDirectory(Einstellungen.AktDir, Einstellungen.AktMaske, LB_Ergebnisse->Lines(),
+                            Suche.Rekursiv, Suche.ListeLoeschen, Suche.DateiAnzahl,
+                            Suche.GesamtGroesse);
         LB_Ergebnisse->Add(QStringLiteral(" "));
-        Pan_ZahlSize->setText(QString::number(Suche.DateiAnzahl) + QLatin1Char(' ') + Suche.DateienText +
-                              QLatin1Char(' ') + DateiGroesse(static_cast<double>(Suche.GesamtGroesse)));
+        Pan_ZahlSize->setText(QString::number(Suche.DateiAnzahl) + QLatin1Char(' ') +
+                              Suche.DateienText + QLatin1Char(' ') +
+                              DateiGroesse(static_cast<double>(Suche.GesamtGroesse)));
         Signalton(880, 250);
     }
     Suche.ListeLoeschen = false;
@@ -81,8 +83,8 @@ void TF_Menu::VerzSpeichern(const QString& dir, const QString& mask) {
     const QString verz = QStringLiteral("Verz");
     try {
         IniDatei ini(QString::fromLatin1(kIniName));
-        ini.WriteStrings({{verz, QStringLiteral("AktDir"), dir},
-                          {verz, QStringLiteral("AktMaske"), mask}});
+        ini.WriteStrings(
+            {{verz, QStringLiteral("AktDir"), dir}, {verz, QStringLiteral("AktMaske"), mask}});
         verzFehlerGemeldet_ = false;
     } catch (const IniDateiFehler& fehler) {
         if (verzFehlerGemeldet_) return;
