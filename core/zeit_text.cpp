@@ -34,7 +34,7 @@ QString ZeitText(double zeitspanne) {
     const std::int64_t minuten = inDerStunde / 600;
     const std::int64_t sekunden = inDerStunde % 600 / 10;
     const std::int64_t zehntel = inDerStunde % 10;
-    // Formatted in one go: the search asks for this text at every directory.
+    // Formatted in one go, without QString's argument parsing.
     char text[32];
     const int length =
         std::snprintf(text, sizeof text, "%lld:%lld:%lld", static_cast<long long>(minuten),

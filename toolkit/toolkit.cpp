@@ -44,6 +44,15 @@ QString NormaliseLineBreaks(const QString& text) {
     return result;
 }
 
+// The program's title, `icon` and `text` as plain text with its breaks
+// normalised: what every box of the program shares.
+void SetUpBox(QMessageBox& box, QMessageBox::Icon icon, const QString& text) {
+    box.setWindowTitle(applicationTitle);
+    box.setIcon(icon);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(NormaliseLineBreaks(text));
+}
+
 void RunDialog(QMessageBox& box, DialogKind kind) {
     if (dialogHook) dialogHook(box, kind);
     internal::RunModal(box);
@@ -102,10 +111,7 @@ void SetQtLanguage(const QString& sprache) {
 
 void MessageBox(const QString& text) {
     QMessageBox box;
-    box.setWindowTitle(applicationTitle);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(NormaliseLineBreaks(text));
+    SetUpBox(box, QMessageBox::NoIcon, text);
     box.setStandardButtons(QMessageBox::Ok);
     RunDialog(box, DialogKind::Message);
 }
@@ -138,10 +144,7 @@ int RoundHalfEven(double value) {
 
 void ShowUnhandledError(const QString& text) {
     QMessageBox box;
-    box.setWindowTitle(applicationTitle);
-    box.setIcon(QMessageBox::Critical);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(NormaliseLineBreaks(text));
+    SetUpBox(box, QMessageBox::Critical, text);
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Abort);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("Continue"));
     box.button(QMessageBox::Abort)->setText(QStringLiteral("End program"));
