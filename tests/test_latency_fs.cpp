@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "latency_mount.h"
 
@@ -144,6 +145,34 @@ TEST_F(LatencyFsTest, HeldDirectoryBlocksUntilReleasedWhileOthersAreRead) {
     mount->Hold();
     EXPECT_FALSE(mount->HoldReached());
     mount->Release();
+}
+
+// The share whose server went away: a lookup, an open of a file and a
+// listing all wait until released, then answer as the source does.
+TEST_F(LatencyFsTest, HoldingEverythingHoldsEveryKindOfRequest) {
+    LatencyOptions options{0, {}};
+    options.holdEverything = true;
+    if (!Mount(options)) GTEST_SKIP() << skipReason;
+    const fs::path root = mount->Path();
+    mount->Hold();
+    std::atomic<int> answered{0};
+    std::vector<std::thread> requests;
+    requests.emplace_back([&] {
+        struct stat st {};
+        if (::stat((root / "b/c/d/deep.txt").c_str(), &st) == 0 && st.st_size == 777) ++answered;
+    });
+    requests.emplace_back([&] {
+        if (std::ifstream(root / "a/other/three").is_open()) ++answered;
+    });
+    requests.emplace_back([&] {
+        if (Listing(root / "a/held").size() == 2) ++answered;
+    });
+    ASSERT_TRUE(mount->WaitUntilHoldReached(20s));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(answered, 0);
+    mount->Release();
+    for (std::thread& request : requests) request.join();
+    EXPECT_EQ(answered, 3);
 }
 
 TEST_F(LatencyFsTest, TakenDownWithAReadStillHeld) {

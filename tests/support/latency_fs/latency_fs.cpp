@@ -1,7 +1,8 @@
 // A read-only FUSE passthrough of one source directory that makes every
 // metadata request wait, as on a busy disk or a network mount:
 //
-//   kelmora_latency_fs [--delay-ms=N] [--hold=REL --control=DIR] SOURCE MOUNTPOINT [FUSE options]
+//   kelmora_latency_fs [--delay-ms=N] [--hold=REL|--hold-all --control=DIR] SOURCE MOUNTPOINT
+//                      [FUSE options]
 //
 // Every getattr (which also answers each lookup), opendir and readdir sleeps
 // N milliseconds (default 2) before it is served. Entries and attributes are
@@ -15,6 +16,10 @@
 // DIR/hold releases it. A hold ends by itself after --max-hold-ms
 // (default 60 000) and when the file system is unmounted, so a controller
 // that dies cannot leave a thread stuck for good.
+//
+// The share whose server went away: with --hold-all, every request (lookup,
+// attributes, open, listing, read, statfs) blocks in the same way while
+// DIR/hold exists.
 
 #define FUSE_USE_VERSION 35
 
@@ -42,6 +47,7 @@ struct Options {
     unsigned maxHoldMs = 60000;
     char* hold = nullptr;
     char* control = nullptr;
+    int holdAll = 0;
 };
 
 struct State {
@@ -49,6 +55,7 @@ struct State {
     std::chrono::milliseconds delay{2};
     std::chrono::milliseconds maxHold{60000};
     std::string heldPath;  // as FUSE names it: "/a/b"; empty without a hold
+    bool holdAll = false;  // every request is held, not only heldPath's listing
     std::string holdFile;
     std::string reachedFile;
 };
@@ -57,6 +64,14 @@ State& Fs() { return *static_cast<State*>(fuse_get_context()->private_data); }
 
 void Wait() { std::this_thread::sleep_for(Fs().delay); }
 
+void HoldWhileAsked(const char* path);
+
+// Every request's start: the delay, then a hold of the whole share.
+void Wait(const char* path) {
+    Wait();
+    if (Fs().holdAll) HoldWhileAsked(path);
+}
+
 // FUSE paths begin with "/"; the source is opened relative to its descriptor.
 const char* Relative(const char* path) { return path[1] == '\0' ? "." : path + 1; }
 
@@ -64,7 +79,8 @@ bool Exists(const std::string& file) { return ::access(file.c_str(), F_OK) == 0;
 
 void HoldWhileAsked(const char* path) {
     State& fs = Fs();
-    if (fs.heldPath.empty() || fs.heldPath != path || !Exists(fs.holdFile)) return;
+    if (fs.holdFile.empty() || !Exists(fs.holdFile)) return;
+    if (!fs.holdAll && fs.heldPath != path) return;
     const int marker = ::open(fs.reachedFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (marker >= 0) ::close(marker);
     fuse_session* session = fuse_get_session(fuse_get_context()->fuse);
@@ -88,7 +104,7 @@ void* Init(fuse_conn_info* conn, fuse_config* config) {
 }
 
 int GetAttr(const char* path, struct stat* st, fuse_file_info* file) {
-    Wait();
+    Wait(path);
     const int result = file != nullptr
                            ? ::fstat(static_cast<int>(file->fh), st)
                            : ::fstatat(Fs().source, Relative(path), st, AT_SYMLINK_NOFOLLOW);
@@ -96,6 +112,7 @@ int GetAttr(const char* path, struct stat* st, fuse_file_info* file) {
 }
 
 int ReadLink(const char* path, char* buffer, std::size_t size) {
+    if (Fs().holdAll) HoldWhileAsked(path);
     const ssize_t length = ::readlinkat(Fs().source, Relative(path), buffer, size - 1);
     if (length < 0) return -errno;
     buffer[length] = '\0';
@@ -103,7 +120,7 @@ int ReadLink(const char* path, char* buffer, std::size_t size) {
 }
 
 int OpenDir(const char* path, fuse_file_info* file) {
-    Wait();
+    Wait(path);
     const int fd = ::openat(Fs().source, Relative(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -errno;
     DIR* dir = ::fdopendir(fd);
@@ -142,6 +159,7 @@ int ReleaseDir(const char*, fuse_file_info* file) {
 }
 
 int Open(const char* path, fuse_file_info* file) {
+    if (Fs().holdAll) HoldWhileAsked(path);
     if ((file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
     const int fd = ::openat(Fs().source, Relative(path), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -errno;
@@ -150,7 +168,8 @@ int Open(const char* path, fuse_file_info* file) {
     return 0;
 }
 
-int Read(const char*, char* buffer, std::size_t size, off_t offset, fuse_file_info* file) {
+int Read(const char* path, char* buffer, std::size_t size, off_t offset, fuse_file_info* file) {
+    if (Fs().holdAll) HoldWhileAsked(path);
     const ssize_t length = ::pread(static_cast<int>(file->fh), buffer, size, offset);
     return length >= 0 ? static_cast<int>(length) : -errno;
 }
@@ -160,7 +179,8 @@ int Release(const char*, fuse_file_info* file) {
     return 0;
 }
 
-int StatFs(const char*, struct statvfs* st) {
+int StatFs(const char* path, struct statvfs* st) {
+    if (Fs().holdAll) HoldWhileAsked(path);
     return ::fstatvfs(Fs().source, st) == 0 ? 0 : -errno;
 }
 
@@ -168,7 +188,8 @@ int StatFs(const char*, struct statvfs* st) {
     { text, offsetof(Options, member), 1 }
 const fuse_opt kOptionSpecs[] = {
     LATENCY_OPTION("--delay-ms=%u", delayMs), LATENCY_OPTION("--max-hold-ms=%u", maxHoldMs),
-    LATENCY_OPTION("--hold=%s", hold), LATENCY_OPTION("--control=%s", control), FUSE_OPT_END};
+    LATENCY_OPTION("--hold=%s", hold),        LATENCY_OPTION("--control=%s", control),
+    LATENCY_OPTION("--hold-all", holdAll),    FUSE_OPT_END};
 
 // The first plain argument is the source; everything else goes on to FUSE.
 int TakeSource(void* data, const char* argument, int key, fuse_args*) {
@@ -190,11 +211,14 @@ int main(int argc, char** argv) {
     if (fuse_opt_parse(&args, &source, nullptr, TakeSource) != 0 || source.empty()) {
         std::fprintf(stderr,
                      "usage: kelmora_latency_fs [--delay-ms=N] [--max-hold-ms=N] "
-                     "[--hold=REL --control=DIR] SOURCE MOUNTPOINT [FUSE options]\n");
+                     "[--hold=REL|--hold-all --control=DIR] SOURCE MOUNTPOINT [FUSE options]\n");
         return 2;
     }
-    if ((options.hold == nullptr) != (options.control == nullptr)) {
-        std::fprintf(stderr, "kelmora_latency_fs: --hold needs --control and the reverse\n");
+    const bool holds = options.hold != nullptr || options.holdAll != 0;
+    if (holds != (options.control != nullptr) || (options.hold != nullptr && options.holdAll)) {
+        std::fprintf(stderr,
+                     "kelmora_latency_fs: --hold or --hold-all (one of them) needs --control, "
+                     "and the reverse\n");
         return 2;
     }
 
@@ -207,10 +231,13 @@ int main(int argc, char** argv) {
     }
     state.delay = std::chrono::milliseconds(options.delayMs);
     state.maxHold = std::chrono::milliseconds(options.maxHoldMs);
-    if (options.hold != nullptr) {
-        std::string held = options.hold;
-        while (!held.empty() && held.back() == '/') held.pop_back();
-        state.heldPath = held.starts_with("/") ? held : "/" + held;
+    if (holds) {
+        if (options.hold != nullptr) {
+            std::string held = options.hold;
+            while (!held.empty() && held.back() == '/') held.pop_back();
+            state.heldPath = held.starts_with("/") ? held : "/" + held;
+        }
+        state.holdAll = options.holdAll != 0;
         state.holdFile = std::string(options.control) + "/hold";
         state.reachedFile = std::string(options.control) + "/reached";
     }

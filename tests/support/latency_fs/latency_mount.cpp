@@ -87,8 +87,9 @@ LatencyMount::LatencyMount(const std::string& source, const LatencyOptions& opti
     std::vector<std::string> arguments = {kDaemon, "-f", "-o",
                                           "ro,max_threads=64,fsname=kelmora-latency",
                                           "--delay-ms=" + std::to_string(options.delayMs)};
-    if (!options.holdDirectory.empty()) {
-        arguments.push_back("--hold=" + options.holdDirectory);
+    if (!options.holdDirectory.empty() || options.holdEverything) {
+        arguments.push_back(options.holdEverything ? "--hold-all"
+                                                   : "--hold=" + options.holdDirectory);
         arguments.push_back("--control=" + control_);
     }
     arguments.push_back(std::filesystem::absolute(source).string());

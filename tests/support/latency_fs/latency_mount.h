@@ -27,6 +27,8 @@ struct LatencyOptions {
     int delayMs = 2;
     // A directory relative to the source whose listing Hold() can hold.
     std::string holdDirectory;
+    // Hold() holds every request instead, as a share whose server went away.
+    bool holdEverything = false;
 };
 
 class LatencyMount {
@@ -45,7 +47,8 @@ class LatencyMount {
     const std::string& Path() const { return mountPoint_; }
     pid_t DaemonPid() const { return daemon_; }
 
-    // From now on a listing of the hold directory blocks until Release().
+    // From now on a listing of the hold directory (with holdEverything: every
+    // request) blocks until Release().
     void Hold();
     void Release();
     // True once a listing has started to wait since the last Hold().
