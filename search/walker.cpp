@@ -9,7 +9,6 @@
 #include "byte_total.h"
 #include "listing_prefetch.h"
 #include "mask_match.h"
-#include "root_directory.h"
 
 namespace {
 
@@ -135,8 +134,9 @@ void WalkDirectoryTree(const WalkRequest& request, WalkTargets& targets) {
     if (request.dir.isEmpty()) return;
 
     const QByteArray startDir = QFile::encodeName(request.dir);
-    // A NUL byte would cut the path short and name another directory.
-    if (startDir.contains('\0') || NamesRootDirectory(startDir)) return;
+    // A NUL byte would cut the path short and name another directory. Whether
+    // it names the root is asked where its listing is read (listing_prefetch.h).
+    if (startDir.contains('\0')) return;
     std::string start = startDir.toStdString();
     if (start.back() != '/') start.push_back('/');
     TreeWalker(request, targets).Walk(std::move(start));

@@ -2,6 +2,7 @@
 // the text with "/", so "//", "/.", "/tmp/.." or a link to "/" walked the whole
 // file system (with subdirectories) instead.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -53,27 +54,39 @@ class RootSpellings : public testing::TestWithParam<StartCase> {
     QTemporaryDir temp;
 };
 
-// The walk is stopped in the first directory it enters, so a wrong answer costs
-// a few listings rather than a walk of the whole file system.
+// The walk is stopped at the second directory it enters, so a wrong answer
+// costs the root's listing (its links, such as /bin on merged-usr systems,
+// match "*") rather than a walk of the whole file system.
 TEST_P(RootSpellings, EveryNameOfTheRootSearchesNothing) {
     const std::string dir = Dir();
-    EXPECT_EQ(NamesRootDirectory(QByteArray::fromStdString(dir)), GetParam().isRoot);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_EQ(fd >= 0 && IsRootDirectory(fd), GetParam().isRoot);
+    if (fd >= 0) ::close(fd);
 
     CountingLines lines;
     std::int64_t files = 0;
     std::uint64_t bytes = 0;
     bool stop = false;
     int entered = 0;
-    WalkTargets targets{lines, files, bytes, stop, [&] {
-                            ++entered;
-                            stop = true;
-                        }};
+    WalkTargets targets{lines, files, bytes, stop, [&] { stop = ++entered > 1; }, {}};
     WalkDirectoryTree(
         {QFile::decodeName(QByteArray::fromStdString(dir)), QStringLiteral("*"), true, false},
         targets);
-    // Any other directory is entered, also one that then cannot be listed.
-    EXPECT_EQ(entered, GetParam().isRoot ? 0 : 1) << dir;
-    EXPECT_EQ(lines.count, 0);
+    // The root is entered and adds nothing; after the stop every other
+    // directory's subdirectories are still entered and left at once.
+    EXPECT_GE(entered, 1) << dir;
+    if (GetParam().isRoot) {
+        EXPECT_EQ(entered, 1) << dir;
+    }
+    // The fixture's directory holds two links that match.
+    const bool fixture = dir.starts_with(QFile::encodeName(temp.path()).toStdString()) &&
+                         GetParam().name != std::string("UpFromADirectory") &&
+                         GetParam().name != std::string("DanglingLink");
+    if (GetParam().isRoot) {
+        EXPECT_EQ(lines.count, 0) << dir;
+    } else if (fixture) {
+        EXPECT_EQ(lines.count, 2) << dir;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
