@@ -8,13 +8,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "datei_laenge.h"
+#include "root_directory.h"
 
 namespace {
 
@@ -72,7 +75,63 @@ struct ReadResult {
     ino_t inode = 0;
 };
 
+// A directory being read, across all walks of the process: the identity of
+// the parent it is opened from and its name there; the start directory by
+// its path (device and inode 0).
+struct ReadKey {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;
+    bool operator<(const ReadKey& other) const {
+        return std::tie(device, inode, name) < std::tie(other.device, other.inode, other.name);
+    }
+};
+
 }  // namespace
+
+// Reads in flight, process-wide. A directory that does not answer (a hung
+// mount) holds the helper reading it in the kernel until it answers; a later
+// walk that comes to the same directory parks its node here instead of
+// losing another thread and its handles to the same read, and queues it
+// again once that read has returned.
+class ReadsInFlight {
+  public:
+    struct Parked {
+        std::weak_ptr<ListingPrefetch::Shared> walk;
+        DirNode* node;
+    };
+
+    // Never destroyed: a helper stuck in a read may return while the
+    // process's static objects are being destroyed at exit.
+    static ReadsInFlight& Instance() {
+        static auto* reads = new ReadsInFlight;
+        return *reads;
+    }
+
+    // True when the caller is to read `key` now; false when `node` was
+    // parked behind a read of it already in flight.
+    bool Begin(const ReadKey& key, const std::shared_ptr<ListingPrefetch::Shared>& walk,
+               DirNode& node) {
+        const std::lock_guard lock(mutex_);
+        const auto [entry, first] = reads_.try_emplace(key);
+        if (!first) entry->second.push_back({walk, &node});
+        return first;
+    }
+
+    // The read of `key` has returned: what was parked behind it.
+    std::vector<Parked> End(const ReadKey& key) {
+        const std::lock_guard lock(mutex_);
+        const auto entry = reads_.find(key);
+        if (entry == reads_.end()) return {};
+        std::vector<Parked> parked = std::move(entry->second);
+        reads_.erase(entry);
+        return parked;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::map<ReadKey, std::vector<Parked>> reads_;
+};
 
 struct ListingPrefetch::Shared {
     Shared(const MaskMatcher& matcher, bool withSubdirs, ReadAhead readAhead)
@@ -91,6 +150,8 @@ struct ListingPrefetch::Shared {
     }
 
     static void Serve(const std::shared_ptr<Shared>& self);
+    // A node parked behind another walk's read goes back into the queue.
+    void Unpark(DirNode& node);
 
     // The next node to read, or nullptr; the lock is held.
     DirNode* Next();
@@ -162,6 +223,12 @@ ReadResult ListingPrefetch::Shared::Read(const DirNode& node, int from,
     const int noFollow = node.parent == nullptr ? 0 : O_NOFOLLOW;
     result.dir = UniqueFd(::openat(from, node.name.c_str(), kDirectoryFlags | noFollow));
     if (!result.dir.valid()) return result;
+    // The root directory, by any name, searches nothing: asked here, where a
+    // start directory that does not answer holds a helper, not the walk.
+    if (node.parent == nullptr && IsRootDirectory(result.dir.get())) {
+        result.dir = UniqueFd();
+        return result;
+    }
     const int dirFd = result.dir.get();
     result.listing.opened = true;
 
@@ -260,14 +327,39 @@ void ListingPrefetch::Shared::Publish(DirNode& node, ReadResult& result,
     if (awaited == &node) listingRead.notify_one();
 }
 
+void ListingPrefetch::Shared::Unpark(DirNode& node) {
+    // The lock is held; after a cancel the node may be gone with its parent.
+    if (cancelled || node.state != DirNode::State::Parked) return;
+    node.state = DirNode::State::Queued;
+    queue.insert(&node);
+    if (awaited == &node) {
+        work.notify_all();
+    } else {
+        work.notify_one();
+    }
+}
+
 void ListingPrefetch::Shared::Serve(const std::shared_ptr<Shared>& self) {
     Shared& shared = *self;
+    ReadsInFlight& inFlight = ReadsInFlight::Instance();
     std::unique_lock lock(shared.mutex);
     for (;;) {
         if (shared.cancelled) return;
         DirNode* node = shared.Next();
         if (node == nullptr) {
             shared.work.wait(lock);
+            continue;
+        }
+        ReadKey key;
+        if (node->parent == nullptr) {
+            key.name = node->name;
+        } else {
+            key = {node->parent->device, node->parent->inode, node->name};
+        }
+        // A parent that could not be identified gives no key: read anyway.
+        const bool keyed = node->parent == nullptr || node->parent->identified;
+        if (keyed && !inFlight.Begin(key, self, *node)) {
+            node->state = DirNode::State::Parked;
             continue;
         }
         node->state = DirNode::State::Reading;
@@ -279,6 +371,14 @@ void ListingPrefetch::Shared::Serve(const std::shared_ptr<Shared>& self) {
 
         ReadResult result = shared.Read(*node, from ? from->get() : AT_FDCWD, hops);
         from.reset();
+        if (keyed) {
+            for (const ReadsInFlight::Parked& parked : inFlight.End(key)) {
+                const std::shared_ptr<Shared> walk = parked.walk.lock();
+                if (!walk) continue;
+                const std::lock_guard parkedLock(walk->mutex);
+                walk->Unpark(*parked.node);
+            }
+        }
         std::vector<std::shared_ptr<const UniqueFd>> release;
 
         lock.lock();

@@ -18,6 +18,10 @@
 // - Helper threads: detached; each takes the earliest node to read, reads it
 //   without holding the lock, publishes the listing and takes the next. They
 //   end when the walk has ended and their read in flight has returned.
+// - Reads in flight (listing_prefetch.cpp): process-wide, so that a directory
+//   whose read has not returned is not read again by a later walk's helper;
+//   that walk's node waits, parked, for the read in flight to return. A hung
+//   directory costs one thread and its handles however often it is searched.
 // - ListingPrefetch: the walk's side. Its destructor cancels: no further read
 //   starts, every kept handle is released, reads in flight are dropped when
 //   they return.
@@ -76,7 +80,9 @@ struct DirNode {
     // Guarded by the shared state's lock until the walk has taken the
     // listing. From then on `listing` and `children` are the walk's: helpers
     // only read `children.size()`, under the lock.
-    enum class State { Queued, Reading, Read, Taken } state = State::Queued;
+    // Parked: another walk's read of the same directory is still in flight
+    // (a hung mount); queued again when it returns.
+    enum class State { Queued, Parked, Reading, Read, Taken } state = State::Queued;
     DirListing listing;
     std::size_t listingBytes = 0;
     std::vector<std::unique_ptr<DirNode>> children;  // in listing order
@@ -113,7 +119,8 @@ class ListingPrefetch {
     // No further read starts; kept handles are released. Idempotent.
     void Cancel();
 
-  private:
     struct Shared;
+
+  private:
     std::shared_ptr<Shared> shared_;
 };

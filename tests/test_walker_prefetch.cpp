@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -225,6 +226,45 @@ TEST_F(WalkerPrefetch, StopWhileAReadIsHeldEndsTheWalkAndTheHelperLetsGo) {
     EXPECT_TRUE(heldByHelper.expired());
     EXPECT_EQ(walk.lines.lines.size(), 1U);
     EXPECT_EQ(walk.fileCount, 1);
+}
+
+// A later walk that comes to a directory whose read is still held (a hung
+// mount) does not read it again with a helper of its own, which would stay
+// stuck as well: it waits for the read in flight and reads the directory once
+// that has returned. Before, every walk left one more helper in the read.
+TEST_F(WalkerPrefetch, LaterWalkWaitsForTheReadStillInFlightAndReadsOnceItReturns) {
+    const std::vector<std::string> order = ThreeSubdirs();
+    test_support::ReadGate gate;
+    std::atomic<int> heldReads = 0;
+    const auto holdTheMiddle = [&](const std::string& name) {
+        if (name != order[1]) return;
+        ++heldReads;
+        gate.Pass(name, {order[1]});
+    };
+
+    Walk first;
+    first.readAhead.beforeRead = holdTheMiddle;
+    first.whileWaiting = [&] { first.stop = gate.SomeoneWaits(); };
+    first.Run(root_, QStringLiteral("*.txt"));
+    ASSERT_EQ(heldReads, 1);
+
+    Walk second;
+    second.readAhead.beforeRead = holdTheMiddle;
+    int waits = 0;
+    int readsWhileHeld = 0;
+    second.whileWaiting = [&] {
+        // Long enough for a helper of its own to have come to the read.
+        if (++waits != 20) return;
+        readsWhileHeld = heldReads;
+        gate.Open();
+    };
+    second.Run(root_, QStringLiteral("*.txt"));
+    EXPECT_EQ(readsWhileHeld, 1);
+    EXPECT_EQ(heldReads, 2);  // the first walk's, and the second's once it had returned
+    EXPECT_GE(waits, 20);
+    std::vector<std::string> all;
+    for (const std::string& dir : order) all.push_back(Path(dir + "/f.txt"));
+    EXPECT_EQ(second.lines.lines, all);
 }
 
 }  // namespace
