@@ -4,6 +4,7 @@
 
 #include "file_details.h"
 #include "pane_label.h"
+#include "result_line_parts.h"
 #include "rich_memo.h"
 
 namespace {
@@ -53,17 +54,20 @@ void FormatBody(RichMemo& pane, int nameLength) {
     pane.SetParaAlignment(nameLength + 1, 1000, Qt::AlignLeft);
 }
 
+void ShowHeadingAndDirectory(RichMemo& pane, const QString& name, const QString& directory) {
+    const int nameLength = int(name.size());
+    pane.Clear();
+    FormatHeading(pane, nameLength);
+    pane.AppendLine(name);
+    pane.AppendLine(QString());
+    FormatBody(pane, nameLength);
+    pane.AppendLine(PaneLabel(u"Pfad:             ") + directory);
+}
+
 }  // namespace
 
 void ShowFileDetails(RichMemo& pane, const FileDetails& details) {
-    const int nameLength = int(details.name.size());
-    pane.Clear();
-    FormatHeading(pane, nameLength);
-    pane.AppendLine(details.name);
-    pane.AppendLine(QString());
-    FormatBody(pane, nameLength);
-
-    pane.AppendLine(PaneLabel(u"Pfad:             ") + details.directory);
+    ShowHeadingAndDirectory(pane, details.name, details.directory);
     pane.AppendLine(PaneLabel(u"Größe:            ") + details.sizeText);
     pane.AppendLine(QString());
     ReportFileTimes(pane, details.times);
@@ -88,4 +92,12 @@ void ShowFileDetails(RichMemo& pane, const FileDetails& details) {
 
 void ShowFileInfo(RichMemo& pane, const QByteArray& resultLine) {
     ShowFileDetails(pane, GatherFileDetails(resultLine));
+}
+
+void ShowFileDetailsPending(RichMemo& pane, const QByteArray& resultLine, const QString& note) {
+    const ResultLineParts parts = SplitResultLine(resultLine);
+    ShowHeadingAndDirectory(pane, QString::fromUtf8(parts.name),
+                            QString::fromUtf8(parts.directory));
+    pane.AppendLine(QString());
+    pane.AppendLine(note);
 }

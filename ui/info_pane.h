@@ -6,6 +6,7 @@
 // lines of a text file, or a note that no preview is available.
 
 #include <QByteArray>
+#include <QString>
 
 class RichMemo;
 struct FileDetails;
@@ -20,3 +21,7 @@ void ShowFileDetails(RichMemo& pane, const FileDetails& details);
 // file that cannot be opened or read throws PreviewError after the lines
 // before it have been drawn.
 void ShowFileInfo(RichMemo& pane, const QByteArray& resultLine);
+
+// What the pane shows of `resultLine` while its file does not answer: the
+// heading and the directory, which the line itself gives, then `note`.
+void ShowFileDetailsPending(RichMemo& pane, const QByteArray& resultLine, const QString& note);

@@ -48,6 +48,7 @@ constexpr InterfaceTexts kDeutsch{
             "Die Datei gibt es nicht mehr:",
             "Die Liste konnte nicht gespeichert werden:",
         },
+    .dateiWartet = "Die Datei antwortet noch nicht; die Angaben folgen, sobald sie antwortet.",
 };
 
 constexpr InterfaceTexts kEnglish{
@@ -94,6 +95,7 @@ constexpr InterfaceTexts kEnglish{
             "The file no longer exists:",
             "The list could not be saved:",
         },
+    .dateiWartet = "The file does not answer yet; its details follow as soon as it does.",
 };
 
 }  // namespace

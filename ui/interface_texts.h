@@ -43,6 +43,9 @@ struct InterfaceTexts {
     // The two lines shown once this language is chosen, in this language.
     std::array<const char*, 2> neustart;
     ResultMenuTexts ergebnisMenue;
+    // The information pane's note while the selected file does not answer
+    // (a mount that hangs), below what is known without it.
+    const char* dateiWartet;
 };
 
 // The language a code names: "DEU" German, "ENG" English, compared exactly

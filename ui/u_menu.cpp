@@ -14,6 +14,7 @@
 
 #include "caption_fit.h"
 #include "directory_edit.h"
+#include "file_details_gatherer.h"
 #include "interface_texts.h"
 #include "program_logo.h"
 #include "result_context_menu.h"
@@ -80,6 +81,9 @@ TF_Menu::TF_Menu(QWidget* parent) : TForm(parent) {
     BuildControls();
     BuildMenu();
     BindHandlers();
+    dateiDetails_ = std::make_unique<FileDetailsGatherer>([this](GatheredDetails gathered) {
+        toolkit::RunGuarded([this, &gathered] { DateiDetailsZeigen(gathered); });
+    });
     SetWidth(950);
     SetHeight(500);
     SetLeft(831);

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "listing_prefetch.h"
@@ -28,6 +29,8 @@ class QTextEdit;
 class ResultLines;
 class ResultListBox;
 class TDirectoryEdit;
+class FileDetailsGatherer;
+struct GatheredDetails;
 
 // --- Search state of the main window; user-interface thread only -----------
 struct TSuchZustand {
@@ -60,6 +63,8 @@ class TF_Menu : public TForm {
     bool SucheLaeuft() const { return sucheLaeuft_; }
     // How the walk reads ahead; tests hold a directory's read through it.
     void SetReadAhead(ReadAhead readAhead) { readAhead_ = std::move(readAhead); }
+    // True while the information pane waits for the selected file's details.
+    bool DateiDetailsAusstehend() const;
 
     // Handlers, each bound to its control's event.
     void Btn_StartClick();
@@ -123,6 +128,9 @@ class TF_Menu : public TForm {
     void ZeigeZeit(double zeitspanne);
     // Pan_Zeit as before any search: "00:00:00".
     void ZeitNullen();
+    // Draws details gathered for the selected line; an error they carry goes
+    // to the caller.
+    void DateiDetailsZeigen(const GatheredDetails& gathered);
 
     bool sucheLaeuft_ = false;
     // A close asked for during a search; carried out when the search returns.
@@ -131,6 +139,8 @@ class TF_Menu : public TForm {
     // one succeeds.
     bool verzFehlerGemeldet_ = false;
     ReadAhead readAhead_;
+    // Gathers the pane's details off this thread (a file on a hung mount).
+    std::unique_ptr<FileDetailsGatherer> dateiDetails_;
     // The elapsed-time text last formatted, and its ZeitTextZehntel.
     std::int64_t zeitZehntel_ = 0;
     QString zeitText_;

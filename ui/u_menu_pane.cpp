@@ -1,9 +1,27 @@
-// The information pane for the selected result.
+// The information pane for the selected result. Its details are gathered off
+// this thread: a file that answers at once is drawn at once, one that does
+// not (a mount that hangs) shows its heading, its directory and a note until
+// its details come; a newer selection supersedes them.
 
+#include <chrono>
+#include <exception>
+
+#include "file_details_gatherer.h"
 #include "info_pane.h"
+#include "interface_texts.h"
 #include "result_list_box.h"
 #include "rich_memo.h"
+#include "u_global.h"
 #include "u_menu.h"
+
+namespace {
+
+// How long a selection waits for the details before it shows the note; well
+// below what a user sees as a pause, and below the 20 ms events may wait in
+// a search, as a selection change runs inside one.
+constexpr auto kDetailsPatience = std::chrono::milliseconds(15);
+
+}  // namespace
 
 void TF_Menu::LB_ErgebnisseSelectionChange() {
     if (LB_Ergebnisse->Count() < 2) return;
@@ -11,6 +29,20 @@ void TF_Menu::LB_ErgebnisseSelectionChange() {
     // showing the last file.
     const int selected = LB_Ergebnisse->ItemIndex();
     if (selected < 0) return;
+    const QByteArray line = LB_Ergebnisse->NativePath(selected);
+    if (const auto gathered = dateiDetails_->Gather(line, kDetailsPatience)) {
+        DateiDetailsZeigen(*gathered);
+        return;
+    }
     RichMemo pane(Mem_Vorschau);
-    ShowFileInfo(pane, LB_Ergebnisse->NativePath(selected));
+    ShowFileDetailsPending(pane, line,
+                           QString::fromUtf8(InterfaceTextsFor(Einstellungen.Sprache).dateiWartet));
 }
+
+void TF_Menu::DateiDetailsZeigen(const GatheredDetails& gathered) {
+    if (gathered.error) std::rethrow_exception(gathered.error);
+    RichMemo pane(Mem_Vorschau);
+    ShowFileDetails(pane, gathered.details);
+}
+
+bool TF_Menu::DateiDetailsAusstehend() const { return dateiDetails_->Pending(); }

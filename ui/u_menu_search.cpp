@@ -9,6 +9,7 @@
 
 #include "datei_groesse.h"
 #include "directory_edit.h"
+#include "file_details_gatherer.h"
 #include "getrimmt.h"
 #include "ini_datei.h"
 #include "result_list_box.h"
@@ -36,6 +37,7 @@ void TF_Menu::Btn_ListeDelClick() {
     Suche.DateiAnzahl = 0;
     Suche.GesamtGroesse = 0;
     Pan_ZahlSize->clear();
+    dateiDetails_->Supersede();
     Mem_Vorschau->clear();
     LB_Ergebnisse->SetSorted(false);
     Men_Sort->setChecked(false);
