@@ -9,9 +9,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <chrono>
 
 #include "file_manager.h"
 #include "interface_texts.h"
+#include "off_thread.h"
 #include "result_list_box.h"
 #include "result_list_save.h"
 #include "result_mime.h"
@@ -26,6 +28,8 @@ bool Exists(const QByteArray& path) {
     struct stat info {};
     return ::stat(file_manager::AbsolutePath(path).constData(), &info) == 0;
 }
+
+constexpr auto kExistencePatience = std::chrono::milliseconds(15);
 
 bool IsCtrlEnter(const QKeyEvent& key) {
     const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
@@ -139,8 +143,17 @@ class ResultListActions : public QObject {
         return item;
     }
 
-    void Open(const QByteArray& line) const {
-        if (!Exists(line)) {
+    // The existence check runs off this thread: a file on a mount that does
+    // not answer (a hung share) must not hold the window. One that answers
+    // within the patience is opened at once, as if checked here.
+    void Open(const QByteArray& line) {
+        off_thread::Ask<bool>(
+            this, kExistencePatience, [line] { return Exists(line); },
+            [this, line](bool exists) { toolkit::RunGuarded([&] { OpenChecked(line, exists); }); });
+    }
+
+    void OpenChecked(const QByteArray& line, bool exists) const {
+        if (!exists) {
             toolkit::MessageBox(QString::fromUtf8(texts_.fileMissing) + QLatin1Char('\n') +
                                 QFile::decodeName(line));
             return;
