@@ -3,8 +3,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <limits>
+#include <memory>
+
+#include "answering_directory.h"
+#include "file_dialog_run.h"
 
 TDirectoryEdit::TDirectoryEdit(QWidget* parent)
     : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
@@ -27,18 +32,30 @@ QString TDirectoryEdit::DialogTitle() const { return dialogTitle_; }
 void TDirectoryEdit::SetDialogTitle(const QString& title) { dialogTitle_ = title; }
 
 void TDirectoryEdit::RunDialog() {
+    // The wait for the start directory lets events run: a second click then
+    // opens no second chooser.
+    if (choosing_) return;
+    choosing_ = true;
+    const auto done = qScopeGuard([this] { choosing_ = false; });
     // Every settings-file access is relative to the working directory, so a
     // chooser that moved it would make later writes land in another file.
     const QString workingDirectory = QDir::currentPath();
+    const QString text = edit_->text();
+    const QString start =
+        AnsweringDirectory({text.isEmpty() ? workingDirectory : text, QDir::homePath()});
 
-    QFileDialog dialog(window(), dialogTitle_, edit_->text());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    auto dialog = std::make_unique<QFileDialog>(window(), dialogTitle_, start);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    QStringList chosen;
+    const int result = RunFileDialog(
+        std::move(dialog), [&chosen](QFileDialog& closed) { chosen = closed.selectedFiles(); });
 
     QDir::setCurrent(workingDirectory);
-    if (chosen) edit_->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+    if (result == QDialog::Accepted && !chosen.isEmpty()) {
+        edit_->setText(QDir::toNativeSeparators(chosen.constFirst()));
+    }
 }
 
 void TDirectoryEdit::resizeEvent(QResizeEvent* event) {

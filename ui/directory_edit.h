@@ -27,7 +27,9 @@ class TDirectoryEdit : public QWidget {
     QToolButton* Button() const { return button_; }
 
     // Opens the chooser at the field's directory; returns when it is closed.
-    // The process's working directory is the same afterwards.
+    // The process's working directory is the same afterwards. A directory that
+    // does not answer (a hung mount) is not started in: the home directory
+    // instead (see answering_directory.h).
     void RunDialog();
 
   Q_SIGNALS:
@@ -41,4 +43,5 @@ class TDirectoryEdit : public QWidget {
     QLineEdit* edit_;
     QToolButton* button_;
     QString dialogTitle_;
+    bool choosing_ = false;
 };

@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <memory>
 #include <system_error>
 #include <utility>
 
+#include "answering_directory.h"
 #include "datei_ersetzen.h"
+#include "file_dialog_run.h"
 #include "interface_texts.h"
 #include "result_list_box.h"
 #include "result_mime.h"
@@ -13,8 +17,20 @@
 
 namespace {
 
+// As QFileDialog::getSaveFileName, but never in or waiting on a directory
+// that does not answer (file_dialog_run.h): the proposed name's folder, when
+// it does not answer, gives way to the root directory; the name stays.
 QString AskWithDialog(QWidget* parent, const QString& title, const QString& proposed) {
-    return QFileDialog::getSaveFileName(parent, title, proposed);
+    const QFileInfo proposedFile(proposed);
+    const QString folder = AnsweringDirectory({proposedFile.path()});
+    auto dialog = std::make_unique<QFileDialog>(parent, title, folder);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->selectFile(proposedFile.fileName());
+    QString chosen;
+    const int result = RunFileDialog(std::move(dialog), [&chosen](QFileDialog& closed) {
+        if (!closed.selectedFiles().isEmpty()) chosen = closed.selectedFiles().constFirst();
+    });
+    return result == QDialog::Accepted ? chosen : QString();
 }
 
 SaveNameChooser& CurrentChooser() {
