@@ -1,0 +1,292 @@
+// A mount whose server went away: every request to it waits (the latency
+// file system with its whole share held). The window never waits for it:
+// while it holds, the gaps between two rounds of event processing stay below
+// 50 ms, the pane, the search, Open and the directory chooser go on without
+// it, and Stop and closing work. A safety thread lets the share answer after
+// a few seconds, so a window that does wait fails these tests instead of
+// hanging them; each test checks that it was not needed.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "directory_edit.h"
+#include "file_manager.h"
+#include "latency_mount.h"
+#include "main_window_fixture.h"
+#include "result_list_box.h"
+#include "u_menu.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::LatencyMount;
+using test_support::LatencyOptions;
+
+// The longest time the window went without handling events while it ran: an
+// event that posts the next one as it is delivered stamps each round once
+// (Qt delivers an event posted during delivery only in the next round).
+class EventGaps : public QObject {
+  public:
+    EventGaps() { QCoreApplication::postEvent(this, new QEvent(kRound)); }
+    ~EventGaps() override { stopped_ = true; }
+    qint64 LongestMs() const { return longest_; }
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() != kRound) return QObject::event(event);
+        if (stopped_) return true;
+        if (clock_.isValid()) longest_ = std::max(longest_, clock_.restart());
+        else clock_.start();
+        QCoreApplication::postEvent(this, new QEvent(kRound));
+        return true;
+    }
+
+  private:
+    static inline const QEvent::Type kRound =
+        static_cast<QEvent::Type>(QEvent::registerEventType());
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+    bool stopped_ = false;
+};
+
+// Lets the held share answer after `after`, unless destroyed first.
+class SafetyRelease {
+  public:
+    SafetyRelease(LatencyMount& mount, std::chrono::milliseconds after)
+        : thread_([this, &mount, after] {
+              std::unique_lock lock(mutex_);
+              if (!done_.wait_for(lock, after, [this] { return ended_; })) {
+                  fired_ = true;
+                  mount.Release();
+              }
+          }) {}
+    ~SafetyRelease() {
+        {
+            const std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+    bool Fired() {
+        const std::lock_guard lock(mutex_);
+        return fired_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool ended_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+int Count(const char* directory) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+class HungMount : public test_support::MainWindowTest {
+  protected:
+    void SetUp() override {
+        if (const std::string why = LatencyMount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("share/docs/a.txt"), "first\nsecond\n"));
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("share/sub/c.txt"), "c"));
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("local/l.txt"), "local\n"));
+        ASSERT_NO_FATAL_FAILURE(Mount(true));
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    }
+
+    void TearDown() override {
+        if (mount_) mount_->Release();
+    }
+
+    void Mount(bool everything) {
+        LatencyOptions options;
+        options.delayMs = 0;
+        options.holdEverything = everything;
+        if (!everything) options.holdDirectory = "docs";
+        try {
+            mount_ = std::make_unique<LatencyMount>(
+                QFile::encodeName(cwd_.FilePath(QStringLiteral("share"))).toStdString(), options);
+        } catch (const test_support::LatencyFsUnavailable& error) {
+            GTEST_SKIP() << error.what();
+        }
+    }
+
+    QString Share() const { return QString::fromStdString(mount_->Path()); }
+
+    // Searches the share while it answers: a.txt and c.txt in listing
+    // order, the separator. The row of a.txt.
+    int SearchTheShare() {
+        StartSearch(Share(), QStringLiteral("*.txt"));
+        const QStringList lines = Lines();
+        EXPECT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines.contains(Share() + "/sub/c.txt"));
+        return int(lines.indexOf(Share() + "/docs/a.txt"));
+    }
+
+    QString Pane() const { return form_->Mem_Vorschau->toPlainText(); }
+
+    std::unique_ptr<LatencyMount> mount_;
+};
+
+// Before: statx of the selected file ran on the window's thread; the window
+// froze until the share answered.
+TEST_F(HungMount, PaneShowsANoteMeanwhileANewerSelectionSupersedesItClosingWorks) {
+    const int held = SearchTheShare();
+    ASSERT_GE(held, 0);
+    AppendNative(QFile::encodeName(cwd_.FilePath(QStringLiteral("local/l.txt"))));
+    mount_->Hold();
+    SafetyRelease safety(*mount_, 5s);
+    {
+        const EventGaps gaps;
+        List().SetItemIndex(held);
+        EXPECT_TRUE(form_->DateiDetailsAusstehend());
+        EXPECT_EQ(PaneHeading(), "a.txt");
+        EXPECT_TRUE(Pane().contains(QStringLiteral("Pfad:             ") + Share() + "/docs/"));
+        EXPECT_TRUE(Pane().contains(QStringLiteral("Die Datei antwortet noch nicht")));
+        QTest::qWait(300);
+        EXPECT_TRUE(form_->DateiDetailsAusstehend());
+        // A file that answers is drawn at once, whatever waits.
+        List().SetItemIndex(3);
+        EXPECT_FALSE(form_->DateiDetailsAusstehend());
+        EXPECT_EQ(PaneHeading(), "l.txt");
+        QTest::qWait(100);
+        EXPECT_LT(gaps.LongestMs(), 50);
+    }
+    // The superseded file's details, when they come, are dropped.
+    mount_->Release();
+    QTest::qWait(300);
+    EXPECT_EQ(PaneHeading(), "l.txt");
+    EXPECT_TRUE(Pane().endsWith(QStringLiteral("local")));
+
+    // Closing while the pane waits: the window goes, nothing waits for it.
+    mount_->Hold();
+    List().SetItemIndex(held);
+    EXPECT_TRUE(form_->DateiDetailsAusstehend());
+    form_->close();
+    form_.reset();
+    EXPECT_FALSE(safety.Fired());
+}
+
+// Before: the root-directory check stat'ed the start directory on the
+// window's thread before any helper thread existed; Stop did nothing.
+TEST_F(HungMount, StartDirectoryThatDoesNotAnswerIsStoppedAtOnce) {
+    Enter(Share(), QStringLiteral("*.txt"));
+    mount_->Hold();
+    SafetyRelease safety(*mount_, 5s);
+    const EventGaps gaps;
+    QTimer::singleShot(300, form_.get(), [this] { Click(form_->Btn_Stop); });
+    Click(form_->Btn_Start);
+    EXPECT_FALSE(safety.Fired());
+    EXPECT_LT(gaps.LongestMs(), 50);
+    EXPECT_EQ(Lines(), QStringList({" "}));
+}
+
+// Before: Open's existence check stat'ed the file on the window's thread.
+TEST_F(HungMount, OpenChecksOffTheWindowsThreadAndOpensWhenTheFileAnswers) {
+    const int held = SearchTheShare();
+    ASSERT_GE(held, 0);
+    QList<QByteArray> opened;
+    const file_manager::FolderOpener previous =
+        file_manager::SetFolderOpener([&opened](const QUrl& url) { opened << url.toEncoded(); });
+    mount_->Hold();
+    {
+        SafetyRelease safety(*mount_, 5s);
+        const EventGaps gaps;
+        List().SetItemIndex(held);
+        List().setFocus();
+        QTest::keyClick(&List(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::qWait(300);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_LT(gaps.LongestMs(), 50);
+        EXPECT_FALSE(safety.Fired());
+    }
+    mount_->Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, QList<QByteArray>({"file://" + QFile::encodeName(Share() + "/docs/a.txt")}));
+    file_manager::SetFolderOpener(previous);
+}
+
+// Before: the chooser started in the hung directory and froze; closed on a
+// folder that lists the hung mount, it waited for Qt's gatherer thread.
+TEST_F(HungMount, ChooserStartsAtHomeAndClosesWithoutWaiting) {
+    mount_->Hold();
+    SafetyRelease safety(*mount_, 8s);
+    const QString mountParent = QFileInfo(Share()).path();
+    struct Case {
+        QString field;
+        QString expectedStart;
+    };
+    for (const Case& c : {Case{Share() + "/docs", QDir::homePath()},
+                          Case{mountParent, mountParent}}) {
+        QString shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            shown = dialog->directory().absolutePath();
+            // Time for Qt's gatherer to reach the hung entry.
+            QTimer::singleShot(300, dialog, &QDialog::reject);
+            poll.stop();
+        });
+        poll.start(10);
+        form_->DirEdit->SetText(c.field);
+        const EventGaps gaps;
+        form_->DirEdit->RunDialog();
+        EXPECT_EQ(shown, c.expectedStart);
+        EXPECT_LT(gaps.LongestMs(), 50) << c.field.toStdString();
+        EXPECT_EQ(form_->DirEdit->Text(), c.field);
+    }
+    EXPECT_FALSE(safety.Fired());
+}
+
+// Before: every search into a tree with a directory that never answers left
+// one more helper stuck in its read, with two descriptors: 50 searches, 95
+// threads more. Now a later search waits for the same read.
+TEST_F(HungMount, SearchesOfAHungDirectoryCostOneThreadHoweverMany) {
+    mount_.reset();
+    ASSERT_NO_FATAL_FAILURE(Mount(false));
+    if (!mount_) return;
+    mount_->Hold();
+    SafetyRelease safety(*mount_, 20s);
+    const int threadsBefore = Count("/proc/self/task");
+    const int descriptorsBefore = Count("/proc/self/fd");
+    for (int search = 1; search <= 5; ++search) {
+        Enter(Share(), QStringLiteral("*.txt"));
+        QTimer::singleShot(200, form_.get(), [this] { Click(form_->Btn_Stop); });
+        Click(form_->Btn_Start);
+        // The helpers that read nothing end once the search is over.
+        const bool settled =
+            QTest::qWaitFor([&] { return Count("/proc/self/task") <= threadsBefore + 1; }, 3000);
+        EXPECT_TRUE(settled) << search;
+        EXPECT_LE(Count("/proc/self/task"), threadsBefore + 1) << search;
+        EXPECT_LE(Count("/proc/self/fd"), descriptorsBefore + 3) << search;
+    }
+    EXPECT_TRUE(mount_->HoldReached());
+    EXPECT_FALSE(safety.Fired());
+}
+
+}  // namespace
