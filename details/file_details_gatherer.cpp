@@ -52,7 +52,8 @@ void FileDetailsGatherer::Serve(const std::shared_ptr<Channel>& channel) {
         if (FileDetailsGatherer* owner = channel->owner) {
             // Posted under the lock: the owner cannot be destroyed meanwhile,
             // and its destruction drops what is still queued for it.
-            QMetaObject::invokeMethod(owner, [owner] { owner->Deliver(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                owner, [owner] { owner->Deliver(); }, Qt::QueuedConnection);
         }
     }
     --channel->helpers;

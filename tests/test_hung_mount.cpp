@@ -52,8 +52,10 @@ class EventGaps : public QObject {
     bool event(QEvent* event) override {
         if (event->type() != kRound) return QObject::event(event);
         if (stopped_) return true;
-        if (clock_.isValid()) longest_ = std::max(longest_, clock_.restart());
-        else clock_.start();
+        if (clock_.isValid())
+            longest_ = std::max(longest_, clock_.restart());
+        else
+            clock_.start();
         QCoreApplication::postEvent(this, new QEvent(kRound));
         return true;
     }
@@ -240,8 +242,8 @@ TEST_F(HungMount, ChooserStartsAtHomeAndClosesWithoutWaiting) {
         QString field;
         QString expectedStart;
     };
-    for (const Case& c : {Case{Share() + "/docs", QDir::homePath()},
-                          Case{mountParent, mountParent}}) {
+    for (const Case& c :
+         {Case{Share() + "/docs", QDir::homePath()}, Case{mountParent, mountParent}}) {
         QString shown;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
