@@ -21,9 +21,6 @@
 // processor time of the external commands is their own (wait4).
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -32,69 +29,14 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "bench_support.h"
+#include "bench_race.h"
 #include "bench_tree.h"
 #include "bench_window.h"
 #include "latency_mount.h"
-#include "u_global.h"
-
-extern char** environ;
 
 namespace {
-
-using bench::Clock;
-
-struct ChildRun {
-    double wallMs = 0;
-    double cpuMs = 0;
-};
-
-// Runs `argv` with its output into `output`; throws when it fails.
-ChildRun RunCommand(const std::vector<std::string>& arguments, const std::string& output) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const auto start = Clock::now();
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::runtime_error("cannot start " + arguments[0]);
-    int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0) {
-        if (errno != EINTR) throw std::runtime_error("cannot wait for " + arguments[0]);
-    }
-    const double wall = bench::Milliseconds(Clock::now() - start);
-    // find reports unreadable directories with status 1 and goes on.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-        throw std::runtime_error(arguments[0] + " failed");
-    }
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return {wall, ms(usage.ru_utime) + ms(usage.ru_stime)};
-}
-
-long CountLines(const std::string& file) {
-    std::ifstream in(file);
-    long lines = 0;
-    for (std::string line; std::getline(in, line);) ++lines;
-    return lines;
-}
-
-bool HaveProgram(const char* name) {
-    const std::string path = std::string("/usr/bin/") + name;
-    return ::access(path.c_str(), X_OK) == 0;
-}
 
 // Empty when the page cache was dropped, otherwise why not.
 std::string DropPageCache() {
@@ -107,91 +49,19 @@ std::string DropPageCache() {
     return written ? std::string() : std::string("drop_caches refused: ") + std::strerror(error);
 }
 
-struct Contender {
-    std::string name;
-    std::function<ChildRun()> run;
-    bench::Rounds rounds;
-    long found = 0;
-};
-
-class Race {
-  public:
-    Race(bench::WindowSearch& window, std::string dir, const std::string& mask, std::string scratch)
-        : scratch_(std::move(scratch)) {
-        const QString windowMask = QString::fromStdString(mask);
-        contenders_.push_back({"window search",
-                               [&window, dir, windowMask] {
-                                   bench::Rounds search;
-                                   bench::Rounds withTone;
-                                   window.Run(dir, windowMask, search, withTone);
-                                   return ChildRun{search.wall.front(), search.cpu.front()};
-                               },
-                               {},
-                               0});
-        Add("find -printf",
-            {"find", dir, "-iname", mask, "!", "-type", "d", "-printf", "%s %p\\n"});
-        if (HaveProgram("fdfind")) {
-            const std::vector<std::string> fd = {"fdfind", "-HI", "-i", "-g", mask};
-            Add("fdfind", Join(fd, {dir}));
-            Add("fdfind -j 16", Join(fd, {"-j", "16", dir}));
-            Add("fdfind -S -100t", Join(fd, {"-S", "-100t", dir}));
-        } else {
-            std::printf("  fdfind not installed (Debian fd-find): its rows are left out\n");
-        }
+// The window against find and fdfind with its default threads, with -j 16 and
+// with a size filter that makes it look up every size as the others do.
+void AddFinders(bench::Race& race, const std::string& dir, const std::string& mask) {
+    race.AddCommand("find -printf",
+                    {"find", dir, "-iname", mask, "!", "-type", "d", "-printf", "%s %p\\n"});
+    if (!bench::HaveProgram("fdfind")) {
+        std::printf("  fdfind not installed (Debian fd-find): its rows are left out\n");
+        return;
     }
-
-    // Untimed runs that count what each one finds.
-    void Count() {
-        for (Contender& contender : contenders_) {
-            contender.run();
-            contender.found = contender.name == "window search"
-                                  ? static_cast<long>(Suche.DateiAnzahl)
-                                  : CountLines(Output());
-        }
-    }
-
-    // One run of each, in an order that turns with the round.
-    void Round(int round, const std::function<void()>& beforeEach) {
-        const std::size_t n = contenders_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Contender& contender = contenders_[(i + static_cast<std::size_t>(round)) % n];
-            beforeEach();
-            const ChildRun run = contender.run();
-            contender.rounds.Add(run.wallMs, run.cpuMs);
-        }
-    }
-
-    void Print() const {
-        for (const Contender& contender : contenders_) {
-            std::printf("  %s: %ld found\n", contender.name.c_str(), contender.found);
-        }
-        for (const Contender& contender : contenders_) {
-            bench::PrintRounds(contender.name.c_str(), contender.rounds);
-        }
-        const Contender& window = contenders_.front();
-        for (std::size_t i = 1; i < contenders_.size(); ++i) {
-            const std::string label = "window search/" + contenders_[i].name;
-            bench::PrintRatios(label.c_str(), window.rounds, contenders_[i].rounds);
-        }
-    }
-
-  private:
-    static std::vector<std::string> Join(std::vector<std::string> a,
-                                         const std::vector<std::string>& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    }
-
-    void Add(std::string name, std::vector<std::string> command) {
-        contenders_.push_back(
-            {std::move(name), [this, command] { return RunCommand(command, Output()); }, {}, 0});
-    }
-
-    std::string Output() const { return scratch_ + "/output.txt"; }
-
-    std::string scratch_;
-    std::vector<Contender> contenders_;
-};
+    race.AddCommand("fdfind", {"fdfind", "-HI", "-i", "-g", mask, dir});
+    race.AddCommand("fdfind -j 16", {"fdfind", "-HI", "-i", "-g", mask, "-j", "16", dir});
+    race.AddCommand("fdfind -S -100t", {"fdfind", "-HI", "-i", "-g", mask, "-S", "-100t", dir});
+}
 
 }  // namespace
 
@@ -233,7 +103,8 @@ int main(int argc, char** argv) {
             delayMs, rounds);
         try {
             const test_support::LatencyMount mount(tree.root, {delayMs, {}});
-            Race race(window, mount.Path(), "*.txt", scratch);
+            bench::Race race(window, mount.Path(), "*.txt", scratch);
+            AddFinders(race, mount.Path(), "*.txt");
             race.Count();
             for (int round = 0; round < rounds; ++round) race.Round(round, [] {});
             race.Print();
@@ -248,7 +119,8 @@ int main(int argc, char** argv) {
                         ? "page cache dropped before every run"
                         : ("WARM, page cache not dropped (" + notDropped + ")").c_str(),
                     rounds);
-        Race race(window, coldDir, coldMask, scratch);
+        bench::Race race(window, coldDir, coldMask, scratch);
+        AddFinders(race, coldDir, coldMask);
         race.Count();
         for (int round = 0; round < rounds; ++round) {
             race.Round(round, [&] {

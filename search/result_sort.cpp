@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -151,6 +152,53 @@ class KeyTable {
     std::exception_ptr failure_;
 };
 
+// Keys compare by their bytes; equal keys keep the order the lines came in,
+// so every order of work gives the same result.
+bool KeyedBefore(const Keyed& a, const Keyed& b) {
+    const int c = a.key.compare(b.key);
+    return c != 0 ? c < 0 : a.index < b.index;
+}
+
+// Below this many keys one thread sorts them all: starting threads would cost
+// more than it saves.
+constexpr std::size_t kParallelSortKeys = 16384;
+
+// Sorts [first, last) in one block per thread, each on a thread of its own
+// (the caller's among them), then merges the blocks while appending the line
+// indices to `order`. The merge writes only into `order`, which the caller
+// fills anyway, so the sort needs no second array of keys.
+void AppendSortedIndices(Keyed* first, Keyed* last, unsigned threads,
+                         std::vector<std::uint32_t>& order) {
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    const std::size_t blocks =
+        count < kParallelSortKeys ? 1 : std::min<std::size_t>(threads, count / kParallelSortKeys);
+    std::vector<std::pair<Keyed*, Keyed*>> runs;
+    runs.reserve(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        runs.emplace_back(first + count * b / blocks, first + count * (b + 1) / blocks);
+    }
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(blocks - 1);
+        for (std::size_t b = 1; b < blocks; ++b) {
+            helpers.emplace_back(
+                [run = runs[b]] { std::sort(run.first, run.second, KeyedBefore); });
+        }
+        std::sort(runs[0].first, runs[0].second, KeyedBefore);
+    }
+    // Few blocks (one per processor): the smallest head is found by looking at each.
+    for (;;) {
+        std::pair<Keyed*, Keyed*>* smallest = nullptr;
+        for (auto& run : runs) {
+            if (run.first == run.second) continue;
+            if (smallest == nullptr || KeyedBefore(*run.first, *smallest->first)) smallest = &run;
+        }
+        if (smallest == nullptr) return;
+        order.push_back(smallest->first->index);
+        ++smallest->first;
+    }
+}
+
 }  // namespace
 
 struct ResultOrder::Impl {
@@ -171,11 +219,7 @@ struct ResultOrder::Impl {
         {
             KeyTable keyed(store, begin, end);
             keyed.Fill(collator, keyThreads);
-            std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-                const int c = a.key.compare(b.key);
-                return c != 0 ? c < 0 : a.index < b.index;
-            });
-            for (const Keyed& k : keyed) order.push_back(k.index);
+            AppendSortedIndices(keyed.begin(), keyed.end(), keyThreads, order);
             keyCount = keyed.Size();
         }
         if (keyCount >= kManyKeys) ReturnFreedMemory();

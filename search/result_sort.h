@@ -4,8 +4,9 @@
 // collation without regard to case, lines made of blanks only before all
 // others, equal lines in the order they came. Sort keys are computed once per
 // line (QCollatorSortKey), never by building strings for each comparison, and
-// are gone when a call returns. Many keys are computed on all processors, each
-// thread with a collator of its own; the order is the same as with one.
+// are gone when a call returns. Many keys are computed and sorted on all
+// processors (each thread with a collator of its own, blocks sorted apart and
+// then merged); the order is the same as with one.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,8 @@ class ResultOrder {
   public:
     // Sort keys on as many threads as there are processors.
     ResultOrder();
-    // Sort keys on at most `keyThreads` threads (1: on the calling thread only).
+    // Sort keys made and sorted on at most `keyThreads` threads (1: on the
+    // calling thread only).
     explicit ResultOrder(unsigned keyThreads);
     ~ResultOrder();
     ResultOrder(const ResultOrder&) = delete;

@@ -143,8 +143,10 @@ TEST_F(ResultSortTest, NativeBytesMoveWithTheirLines) {
 
 TEST(ResultOrderThreads, KeysOnSeveralThreadsGiveTheOrderOfOne) {
     // The keys of many lines are computed by several threads, each with its
-    // own collator, in blocks handed out as threads come free; a block keyed
-    // into the wrong place, or a collator that differs, changes the order.
+    // own collator, in blocks handed out as threads come free, then sorted in
+    // one block per thread and merged; a block keyed into the wrong place, a
+    // collator that differs or a merge that mixes up equal lines changes the
+    // order. Enough lines that four threads each sort a block of their own.
     const std::vector<std::string> names = {
         "Alpha", "alpha",   "ALPHA",    "Ärger",  "ärger",   "Arger", "Öl",   "Ol",      "ol",
         "ß",     "ss",      "SS",       "straße", "Strasse", "10",    "9",    "100",     "a10",
@@ -152,7 +154,7 @@ TEST(ResultOrderThreads, KeysOnSeveralThreadsGiveTheOrderOfOne) {
         ".x",    "caf\xE9", "\xFF\xFE", "a\xC3",  "",        "Zulu",  "zulu", "\xC3\x84"};
     ResultStore store;
     QRandomGenerator random(7);
-    for (int i = 0; i < 30000; ++i) {
+    for (int i = 0; i < 70000; ++i) {
         if (i % 997 == 0) {
             store.Append(i % 2 == 0 ? " " : "   ");
             continue;
