@@ -202,6 +202,14 @@ const PaneCase kCases[] = {
      "",
      {"Größe \uFFFD"}},
     {"FileGone", "gone.dat", std::nullopt, "gone.dat", "0 B", "", VersionLines(false)},
+    // Only "/" separates: the whole name is the heading, the rest the folder.
+    {"ColonAndBackslashArePartOfTheName",
+     "Shot 12:00\\a.txt",
+     "x\n",
+     "Shot 12:00\\a.txt",
+     "",
+     "",
+     {"x"}},
 };
 
 class InfoPaneTest : public ::testing::TestWithParam<PaneCase>, public PaneFixture {};
