@@ -39,6 +39,8 @@ test_packages=(
   lintian desktop-file-utils appstream # package-check.sh: the validators
   xvfb xauth xdotool           # package-check.sh: the start under Xvfb (xvfb-run needs xauth)
   x11-utils                    # test_desktop_x11: xprop and xwininfo read the windows on Xvfb
+  fonts-noto-mono fonts-urw-base35 # the window tests' second font set (tests/fonts/)
+  weston                       # package-check.sh: the start on a headless Wayland compositor
 )
 
 case ${1:-test} in

@@ -5,11 +5,14 @@
 # package and the desktop-entry and AppStream validators on the installed
 # files. The package is removed again at the end.
 #
-# The desktop entry declares folders (inode/directory) for "Open with"; the
-# check makes sure that installing it does not make Kelmora the default for
-# folders where a desktop names its file manager in its own mimeapps list.
+# Installing must never change which program opens folders: the desktop entry
+# names no MIME type (an entry listing inode/directory becomes the folder
+# handler wherever no mimeapps list names one), which the check asks on a
+# desktop that names its file manager and on a bare one that names none. A
+# folder reaches Kelmora through "Open with other application", the command
+# line, or the KDE file manager's service menu, which the package installs.
 #
-# Two starts, because each proves something the other cannot:
+# Three starts, because each proves something the others cannot:
 #  - offscreen (QT_QPA_PLATFORM=offscreen), with the tests' window driver, a
 #    generic Qt plugin that Qt loads into the unchanged program on request
 #    (QT_QPA_GENERIC_PLUGINS): it reports the splash and the main window with
@@ -18,8 +21,11 @@
 #    launcher gets a folder and a mask, which must reach the fields;
 #  - under Xvfb with the X11 platform plugin the package depends on: xdotool
 #    finds the main window "Kelmora", 950 pixels wide, on the X server, which
-#    shows the installed program and its dependencies open a real window.
-# Neither needs anything in the program that exists only for tests.
+#    shows the installed program and its dependencies open a real window;
+#  - on Wayland (the recommended qt6-wayland plugin), on weston's headless
+#    backend, with the window driver again: the main window appears and the
+#    program ends cleanly through Datei, Ende.
+# None needs anything in the program that exists only for tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,7 +54,17 @@ deb=${debs[0]}
 check "built $deb"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+installed_here=
+weston_pid=
+cleanup() {
+    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
+    # A check that fails half-way still leaves the machine without the package.
+    if [ -n "$installed_here" ] && [ -e /usr/bin/kelmora ]; then
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y kelmora >/dev/null 2>&1
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 # A desktop with a file manager that its own mimeapps list makes the default
 # for folders, as GNOME, KDE and Xfce do; asked before and after installing.
@@ -64,20 +80,35 @@ folder_default() {
         XDG_CURRENT_DESKTOP=TestDesk XDG_DATA_DIRS="$desktop/data:/usr/local/share:/usr/share" \
         xdg-mime query default inode/directory
 }
+# A bare session (openbox, i3, sway, a plain X session): no desktop name, no
+# mimeapps list, only the system's desktop entries.
+mkdir -p "$desktop/bare-home"
+bare_folder_default() {
+    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CONFIG_DIRS -u XDG_CURRENT_DESKTOP \
+        -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID HOME="$desktop/bare-home" \
+        XDG_DATA_DIRS=/usr/local/share:/usr/share xdg-mime query default inode/directory
+}
 folder_default_before=$(folder_default)
 [ "$folder_default_before" = files.desktop ] ||
     die "the stand-in desktop's default for folders is '$folder_default_before', not files.desktop"
+bare_default_before=$(bare_folder_default)
 
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --reinstall "./$deb" ||
-    die "apt-get install ./$deb"
+installed_here=1
+# With the recommended Wayland plugin, which the Wayland start needs.
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --install-recommends \
+    --reinstall "./$deb" || die "apt-get install ./$deb"
 launcher=$(command -v kelmora-launcher) || die "kelmora-launcher is not on PATH"
 check "installed, launcher at $launcher"
 
 [ "$(folder_default)" = "$folder_default_before" ] ||
     die "installing made '$(folder_default)' the default for folders"
-grep -qx 'MimeType=inode/directory;' /usr/share/applications/org.example.Kelmora.desktop ||
-    die "the desktop entry does not offer Kelmora for folders"
-check "offered for folders, and the desktop's default for folders is still $folder_default_before"
+[ "$(bare_folder_default)" = "$bare_default_before" ] ||
+    die "installing made '$(bare_folder_default)' the folder default of a bare session (was '$bare_default_before')"
+! grep -q '^MimeType=' /usr/share/applications/org.example.Kelmora.desktop ||
+    die "the desktop entry names MIME types, which makes it a handler where no default is set"
+grep -qx 'MimeType=inode/directory;' /usr/share/kio/servicemenus/org.example.Kelmora.desktop ||
+    die "no service menu entry for folders"
+check "folder defaults unchanged: '$folder_default_before' on a desktop naming one, '$bare_default_before' on a bare session; service menu for folders installed"
 
 kelmora --help >"$work/help.txt" || die "kelmora --help ended with status $?"
 head -n 1 "$work/help.txt" | grep -q '^Usage: kelmora \[DIRECTORY \[MASK\]\]$' ||
@@ -139,6 +170,37 @@ HOME=$home XDG_CONFIG_HOME=$home/xdg LANG=C.UTF-8 \
 grep -q $'^Language=ENG\r$' "$home/xdg/kelmora/kelmora.ini" || die "no English settings file under XDG_CONFIG_HOME"
 check "main window opened on the X server (Xvfb), settings under XDG_CONFIG_HOME, English"
 
+# Start 3: Wayland, on weston's headless backend with a runtime directory of
+# its own.
+home=$work/wayland
+runtime=$work/runtime
+mkdir -p "$home"
+mkdir -m 700 "$runtime"
+command -v weston >/dev/null || die "weston is not installed (scripts/install-deps.sh test)"
+XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket=kelmora-check \
+    --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do
+    [ -S "$runtime/kelmora-check" ] && break
+    sleep 0.1
+done
+[ -S "$runtime/kelmora-check" ] || {
+    cat "$work/weston.log" >&2
+    die "weston did not start"
+}
+status=0
+env -u DISPLAY HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=kelmora-check \
+    QT_QPA_PLATFORM=wayland QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=kelmorawindowdriver \
+    KELMORA_DRIVER_CLOSE=menu timeout 60 "$launcher" >"$work/wayland.log" 2>&1 || status=$?
+kill "$weston_pid" 2>/dev/null
+wait "$weston_pid" 2>/dev/null || true
+weston_pid=
+if [ "$status" -ne 0 ] || ! grep -q '^main ' "$work/wayland.log"; then
+    cat "$work/wayland.log" >&2
+    die "Wayland: no main window seen, or no clean end (status $status)"
+fi
+check "Wayland (weston, headless): $(grep '^main ' "$work/wayland.log"), closed by File, Exit, status 0"
+
 lintian --fail-on error,warning "$deb" || die "lintian $deb"
 check "lintian finds no error or warning"
 
@@ -148,6 +210,7 @@ appstreamcli validate --no-net /usr/share/metainfo/org.example.Kelmora.metainfo.
 check "AppStream metainfo valid"
 
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y kelmora >/dev/null || die "apt-get purge kelmora"
+installed_here=
 [ ! -e /usr/bin/kelmora ] || die "purging left /usr/bin/kelmora behind"
 check "package removed again"
 

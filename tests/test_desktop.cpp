@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "desktop_opener.h"
 #include "directory_edit.h"
 #include "program_setup.h"
 #include "temporary_working_directory.h"
@@ -71,8 +72,16 @@ TEST(WindowKinds, MainWindowIsNormalHelpAndAboutAreToolWindows) {
 TEST(ProgramSetup, WindowsBelongToTheInstalledDesktopEntry) {
     ProgrammEinrichten();
     EXPECT_EQ(QGuiApplication::desktopFileName(), QLatin1String(kDesktopEntryId));
+    // The name by which a folder default is recognised as Kelmora itself.
+    EXPECT_EQ(QLatin1String(desktop_opener::kDesktopId), QLatin1String(kDesktopEntryId));
     EXPECT_TRUE(QFile::exists(QStringLiteral(KELMORA_SOURCE_DIR "/packaging/") +
                               QLatin1String(kDesktopEntryId) + QStringLiteral(".desktop")));
+    // An entry listing inode/directory became the program for every folder
+    // on a desktop that names no default; the entry names no type at all.
+    QFile entry(QStringLiteral(KELMORA_SOURCE_DIR "/packaging/") + QLatin1String(kDesktopEntryId) +
+                QStringLiteral(".desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(entry.readAll().contains("\nMimeType="));
     EXPECT_EQ(toolkit::ApplicationTitle(), "Kelmora");
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
     QApplication::setQuitOnLastWindowClosed(true);

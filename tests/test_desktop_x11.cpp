@@ -115,6 +115,17 @@ TEST_F(OnX11, MainWindowIsANormalModalWindowWhollyOnTheScreen) {
     EXPECT_EQ(place.top(), 134);  // (768 - 500) / 2
 }
 
+// At twice the scale (ctest runs this once more with QT_SCALE_FACTOR=2) a
+// 1366 x 768 screen is lower than the window, which was placed with its top,
+// menu bar and Start row above the screen.
+TEST_F(OnX11, MainWindowTopAndLeftAreOnTheScreenAtAnyScale) {
+    auto form = CreateForm<TF_Menu>();
+    QRect place;
+    WhileShown(*form, [&] { place = OnScreen(*form); });
+    EXPECT_GE(place.top(), 0);
+    EXPECT_GE(place.left(), 0);
+}
+
 // Qt appended the application display name (" — Kelmora") to every title and
 // gave an untitled window the application's name; each window's title must be
 // exactly its text, an empty text an empty title.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include "file_details.h"
 #include "file_times.h"
 #include "info_pane.h"
+#include "monospace_font.h"
 #include "pe_builder.h"
 #include "platform/file_info.h"
 #include "result_list_box.h"
@@ -200,6 +202,14 @@ const PaneCase kCases[] = {
      "",
      {"Größe \uFFFD"}},
     {"FileGone", "gone.dat", std::nullopt, "gone.dat", "0 B", "", VersionLines(false)},
+    // Only "/" separates: the whole name is the heading, the rest the folder.
+    {"ColonAndBackslashArePartOfTheName",
+     "Shot 12:00\\a.txt",
+     "x\n",
+     "Shot 12:00\\a.txt",
+     "",
+     "",
+     {"x"}},
 };
 
 class InfoPaneTest : public ::testing::TestWithParam<PaneCase>, public PaneFixture {};
@@ -273,7 +283,27 @@ TEST_F(InfoPaneFixture, HeadingBoldTenPointCentredBodyRegularNinePointLeft) {
     EXPECT_EQ(lines.back(), "second");
     EXPECT_TRUE(edit_.isReadOnly());
     EXPECT_EQ(edit_.lineWrapMode(), QTextEdit::NoWrap);
-    EXPECT_TRUE(QFontInfo(edit_.font()).fixedPitch());
+}
+
+// What a monospaced pane is for: the values after the 18-character labels
+// start in one column, umlauts and all. Qt's fixedPitch() is no help here:
+// it is false for Noto Sans Mono, the monospace font of many desktops.
+TEST_F(InfoPaneFixture, ValuesAfterTheLabelsStartInOneColumn) {
+    EXPECT_TRUE(HasEqualAdvances(edit_.font())) << edit_.font().family().toStdString();
+    Show(Create("a.txt", "first\n"));
+    edit_.resize(400, 300);
+    QList<qreal> columns;
+    QStringList labelled;
+    for (QTextBlock block = edit_.document()->begin(); block.isValid(); block = block.next()) {
+        if (block.text().size() <= 18 || block.text()[16] != u' ') continue;
+        edit_.document()->documentLayout()->blockBoundingRect(block);  // lays the block out
+        columns << block.layout()->lineAt(0).cursorToX(18);
+        labelled << block.text();
+    }
+    ASSERT_GE(columns.size(), 5) << labelled.join(u'|').toStdString();
+    for (qsizetype i = 1; i < columns.size(); ++i) {
+        EXPECT_EQ(columns[i], columns[0]) << labelled[i].toStdString();
+    }
 }
 
 // Where the heading is drawn in the pane, as the horizontal middle of its

@@ -20,6 +20,8 @@
 
 #include "file_manager.h"
 #include "main_window_fixture.h"
+#include "message_box_catcher.h"
+#include "open_failure.h"
 #include "result_list_box.h"
 #include "u_global.h"
 #include "u_menu.h"
@@ -198,6 +200,99 @@ TEST_F(ListActions, DoubleClickBelowTheLastLineActsOnTheSelectedLine) {
     doubleClickBelow();
     QTest::qWait(300);
     EXPECT_EQ(openedFolders_.size(), 1);
+}
+
+// Stand-ins for the desktop's xdg-open (records its argument, ends with
+// `status`) and xdg-mime (names `folderDefault` as the folder handler), first
+// on PATH while the object lives.
+class FakeDesktopTools {
+  public:
+    FakeDesktopTools(int status, const QByteArray& folderDefault) : previousPath_(qgetenv("PATH")) {
+        Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >>\"$(dirname \"$0\")/opened\"\nexit " +
+                              QByteArray::number(status) + "\n");
+        Write("xdg-mime", "#!/bin/sh\necho '" + folderDefault + "'\n");
+        qputenv("PATH", QFile::encodeName(dir_.path()) + ':' + previousPath_);
+    }
+    ~FakeDesktopTools() { qputenv("PATH", previousPath_); }
+    FakeDesktopTools(const FakeDesktopTools&) = delete;
+    FakeDesktopTools& operator=(const FakeDesktopTools&) = delete;
+
+    QByteArray Opened() const {
+        QFile file(dir_.filePath(QStringLiteral("opened")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+  private:
+    void Write(const char* name, const QByteArray& script) {
+        QFile file(dir_.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QTemporaryDir dir_;
+    QByteArray previousPath_;
+};
+
+// With no file manager on the bus and an opener that fails, a double click
+// and Open did nothing visible (the error went to standard error only). Now
+// a message names what could not be opened and why; and where folders would
+// open in Kelmora itself, no second Kelmora is started but the user told.
+TEST_F(ListActions, FailingOpenerIsReportedAndKelmoraNeverOpensItself) {
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kService).value());
+    file_manager::SetFolderOpener({});  // the desktop's own opener
+    Einstellungen.Sprache = QStringLiteral("ENG");
+    const QByteArray dir = QFile::encodeName(cwd_.Path());
+    const QByteArray file = dir + "/sub dir/a.txt";
+    AppendNative(file);
+    List().Add(QStringLiteral(" "));
+
+    struct Case {
+        const char* title;
+        int status;
+        QByteArray folderDefault;
+        bool show;  // double click (Show in file manager), else Open
+        QString target;
+        QString reason;
+        bool opened;  // xdg-open was run
+    };
+    const QString folder = QFile::decodeName(dir) + QStringLiteral("/sub dir/");
+    const Case cases[] = {
+        {"ShowWithoutFolderHandler", 3, "", true, folder, "xdg-open ended with status 3", true},
+        {"OpenWithoutHandler", 4, "files.desktop", false, QFile::decodeName(file),
+         "xdg-open ended with status 4", true},
+        {"ShowWhereFoldersOpenInKelmora", 0, "org.example.Kelmora.desktop", true, folder,
+         "No file manager is set up for folders", false},
+        {"OpenerWorks", 0, "files.desktop", true, {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const FakeDesktopTools tools(c.status, c.folderDefault);
+        MessageBoxCatcher catcher;
+        if (c.show) {
+            DoubleClick(0);
+        } else {
+            file_manager::OpenItem(file);
+        }
+        if (c.target.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor([&tools] { return !tools.Opened().isEmpty(); }, 10000));
+            QTest::qWait(300);
+            EXPECT_TRUE(catcher.MessageTexts().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([&catcher] { return !catcher.MessageTexts().isEmpty(); }, 10000));
+        const QStringList lines = catcher.MessageTexts().at(0).split(u'\n');
+        ASSERT_EQ(lines.size(), 3) << catcher.MessageTexts().at(0).toStdString();
+        EXPECT_EQ(lines[0], "Could not be opened:");
+        EXPECT_EQ(lines[1], c.target);
+        EXPECT_TRUE(lines[2].startsWith(c.reason)) << lines[2].toStdString();
+        EXPECT_EQ(!tools.Opened().isEmpty(), c.opened);
+    }
+    // In the interface's language.
+    EXPECT_EQ(OpenFailureText(QStringLiteral("DEU"), "/x", OpenFailure::NoFileManager, 0),
+              "Konnte nicht ge\u00F6ffnet werden:\n/x\nEs ist kein Dateimanager f\u00FCr Ordner "
+              "eingerichtet (Ordner w\u00FCrden in Kelmora selbst ge\u00F6ffnet).");
 }
 
 TEST_F(ListActions, DoubleClickInAListOfOneLineDoesNothing) {

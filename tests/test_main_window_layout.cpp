@@ -155,18 +155,23 @@ TEST_F(MainWindow, ActivationRestoresSizePlaceAndCheckMarks) {
 // width (546 of its 950 pixels on a 1366-pixel laptop screen), and every
 // activation put it back there. Where it does not fit, its frame ends at the
 // screen's right edge, or starts at its left edge on a screen narrower than it.
+// A screen lower than the window (1366 x 768 at twice the scale) put its top,
+// menu bar and Start row above the screen; it now starts at the screen's top.
 TEST_F(MainWindow, ActivationKeepsTheWholeWindowOnTheScreen) {
     struct Case {
         QSize screen;
         int left;  // -1: the frame ends at the screen's right edge
+        int top;   // -1: centred on the screen's height
     };
-    for (const Case c : {Case{{1920, 1080}, 950}, Case{{1366, 768}, -1}, Case{{800, 600}, 0}}) {
+    for (const Case c : {Case{{1920, 1080}, 950, -1}, Case{{1366, 768}, -1, -1},
+                         Case{{800, 600}, 0, -1}, Case{{683, 384}, 0, 0}}) {
         toolkit::SetScreenSizeOverride(c.screen);
         Einstellungen.ScreenHeight = c.screen.height();
         auto form = ShownMainWindow();
         const int expected = c.left >= 0 ? c.left : c.screen.width() - form->FrameWidth();
         EXPECT_EQ(form->Left(), expected) << c.screen.width();
-        EXPECT_EQ(form->Top(), toolkit::RoundHalfEven((c.screen.height() - 500) * 0.5));
+        EXPECT_EQ(form->Top(),
+                  c.top >= 0 ? c.top : toolkit::RoundHalfEven((c.screen.height() - 500) * 0.5));
         EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(950, 500));
     }
 }

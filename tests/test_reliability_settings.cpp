@@ -442,6 +442,28 @@ const RunningCase kRunningCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsChangedWhileRunning, testing::ValuesIn(kRunningCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A folder with a line break in its name (given on the command line) cannot
+// be stored in the settings file. That ended in the unhandled-error dialog and
+// no search; now it is reported once, like a full disk, and the search runs.
+TEST_F(SettingsChangedWhileRunning, FolderWithALineBreakIsSearchedAndReportedOnce) {
+    ASSERT_TRUE(cwd_.Write(QStringLiteral("nl\ndir/a.txt"), "abc"));
+    const QByteArray before = Ini();
+    Enter(cwd_.FilePath(QStringLiteral("nl\ndir")), QStringLiteral("*.txt"));
+    for (const int expectedMessages : {1, 0}) {
+        MessageBoxCatcher catcher;
+        form_->LB_Ergebnisse->Clear();
+        QTest::mouseClick(form_->Btn_Start, Qt::LeftButton);
+        EXPECT_TRUE(catcher.ErrorTexts().empty()) << catcher.ErrorTexts().join('|').toStdString();
+        ASSERT_EQ(catcher.MessageTexts().size(), expectedMessages);
+        if (expectedMessages > 0) {
+            EXPECT_TRUE(catcher.MessageTexts()[0].contains(QStringLiteral("kelmora.ini")));
+            EXPECT_TRUE(catcher.MessageTexts()[0].contains(QStringLiteral("line breaks")));
+        }
+        EXPECT_EQ(form_->LB_Ergebnisse->Count(), 2);
+        EXPECT_EQ(Ini(), before);
+    }
+}
+
 // --- A full file system -------------------------------------------------------------
 
 // On a full file system (no free block, or no free inode) the start ended

@@ -69,8 +69,9 @@ int RoundHalfEven(double value);
 // The report of unhandled errors: a dialog with the error text and two
 // buttons, "Continue" (QMessageBox::Ok, also Escape) and "End program"
 // (QMessageBox::Abort). Ending calls Terminate(kUnhandledErrorExitCode): the
-// event loops unwind normally, destructors run, and the process exits with
-// that code.
+// event loops unwind normally and destructors run. The code ends the loop
+// that is running; the program itself then ends through its main window's
+// close, with status 0 like every other end of the program.
 inline constexpr int kUnhandledErrorExitCode = 1;
 void ShowUnhandledError(const QString& text);
 

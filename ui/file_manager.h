@@ -1,7 +1,8 @@
 #pragma once
 
 // Shows a file in the desktop's file manager with the file selected. Nothing
-// waits for the file manager and nothing is reported; no text of the path can
+// waits for the file manager; the default handler reports in a message when
+// it cannot open a folder or file (desktop_opener.h). No text of the path can
 // become an option or a command, as only file:// URIs are handed on.
 
 #include <QByteArray>
@@ -22,7 +23,7 @@ void ShowItem(const QByteArray& resultLine);
 
 // Opens the file of `resultLine` (native path bytes) with the desktop's
 // default application for its type, through the folder opener. Returns at
-// once; nothing is reported back.
+// once; the default handler reports a failure later.
 void OpenItem(const QByteArray& resultLine);
 
 // Installs `opener` (an empty one restores the desktop's default) and returns

@@ -1,23 +1,24 @@
 // The freedesktop.org way: org.freedesktop.FileManager1.ShowItems on the
 // session bus, called asynchronously; when that fails (no bus, no service,
-// an error reply) the file's folder goes to the default handler.
+// an error reply) the file's folder goes to the default handler, which
+// reports what fails (desktop_opener.h).
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <utility>
 
+#include "desktop_opener.h"
 #include "file_manager.h"
 #include "result_line_parts.h"
 
 namespace file_manager {
 namespace {
 
-void OpenWithDesktop(const QUrl& url) { QDesktopServices::openUrl(url); }
+void OpenWithDesktop(const QUrl& url) { desktop_opener::Open(url); }
 
 FolderOpener& CurrentOpener() {
     static FolderOpener opener = OpenWithDesktop;

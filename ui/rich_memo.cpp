@@ -1,6 +1,5 @@
 #include "rich_memo.h"
 
-#include <QFontDatabase>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -8,18 +7,9 @@
 #include <QTextEdit>
 #include <algorithm>
 
-namespace {
+#include "monospace_font.h"
 
-QFont PaneFont() {
-    const QString courier = QStringLiteral("Courier New");
-    QFont font = QFontDatabase::hasFamily(courier)
-                     ? QFont(courier)
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPixelSize(13);
-    return font;
-}
+namespace {
 
 QTextCharFormat ToCharFormat(const TFontParams& params) {
     QTextCharFormat format;
@@ -61,7 +51,7 @@ void RichMemo::Configure(QTextEdit* edit) {
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
     }
     edit->setPalette(palette);
-    edit->setFont(PaneFont());
+    edit->setFont(MonospaceFont(13));
 }
 
 int RichMemo::EndPosition() const { return edit_->document()->characterCount() - 1; }

@@ -29,8 +29,8 @@ class RichMemo {
     explicit RichMemo(QTextEdit* edit);
 
     // The fixed settings of the pane: read-only, no word wrap, scroll bars only
-    // when needed, the selection visible without focus, a fixed-pitch font
-    // ("Courier New" where installed, else the system's monospace) 13 pixels high.
+    // when needed, the selection visible without focus, a monospaced font
+    // (MonospaceFont) 13 pixels high.
     static void Configure(QTextEdit* edit);
 
     void Clear();

@@ -71,6 +71,13 @@ int LeftOnScreen(int frameWidth, const QRect& available) {
     return std::max(available.x(), rightEdge - frameWidth);
 }
 
+// Centred on the screen's height where the window fits; never above the
+// usable area, so the menu bar and the Start row stay reachable (at a high
+// scale a small screen is lower than the window).
+int TopOnScreen(int centredTop, const QRect& available) {
+    return std::max(available.y(), centredTop);
+}
+
 }  // namespace
 
 TF_Menu::TF_Menu(QWidget* parent) : TForm(parent) {
@@ -237,7 +244,8 @@ void TF_Menu::FormActivate() {
     SetHeight(500);
     SetWidth(950);
     SetLeft(LeftOnScreen(FrameWidth(), toolkit::AvailableGeometry()));
-    SetTop(toolkit::RoundHalfEven((Einstellungen.ScreenHeight - Height()) * 0.5));
+    SetTop(TopOnScreen(toolkit::RoundHalfEven((Einstellungen.ScreenHeight - Height()) * 0.5),
+                       toolkit::AvailableGeometry()));
 
     Men_DateiInfo->setChecked(true);
     Men_Sort->setChecked(false);

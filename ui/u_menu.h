@@ -124,6 +124,7 @@ class TF_Menu : public TForm {
     void SucheBeendet();
     // Stores `dir` and `mask` in Verz/AktDir and Verz/AktMaske.
     void VerzSpeichern(const QString& dir, const QString& mask);
+    void VerzFehlerMelden(const QString& fehler);  // once, until a store succeeds
     void OnDirectoryEntered();
     void ZeigeZeit(double zeitspanne);
     // Pan_Zeit as before any search: "00:00:00".

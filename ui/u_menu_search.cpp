@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTextEdit>
+#include <stdexcept>
 
 #include "datei_groesse.h"
 #include "directory_edit.h"
@@ -89,11 +90,20 @@ void TF_Menu::VerzSpeichern(const QString& dir, const QString& mask) {
             {{verz, QStringLiteral("AktDir"), dir}, {verz, QStringLiteral("AktMaske"), mask}});
         verzFehlerGemeldet_ = false;
     } catch (const IniDateiFehler& fehler) {
-        if (verzFehlerGemeldet_) return;
-        verzFehlerGemeldet_ = true;
-        Meldung(false, fehler.Meldung(), {},
-                QStringLiteral("The search runs; directory and mask are not stored."));
+        VerzFehlerMelden(fehler.Meldung());
+    } catch (const std::invalid_argument& fehler) {
+        // A line break (a folder or mask from the command line) has no form
+        // in the settings file; the search can take it all the same.
+        VerzFehlerMelden(QString::fromLatin1(kIniName) + QStringLiteral(" cannot hold them: ") +
+                         QString::fromUtf8(fehler.what()));
     }
+}
+
+void TF_Menu::VerzFehlerMelden(const QString& fehler) {
+    if (verzFehlerGemeldet_) return;
+    verzFehlerGemeldet_ = true;
+    Meldung(false, fehler, {},
+            QStringLiteral("The search runs; directory and mask are not stored."));
 }
 
 void TF_Menu::SucheBeendet() {

@@ -1,6 +1,6 @@
 // Splitting a result line into directory, name and extension, on any bytes:
 // directory and name give the line back, the directory ends at the line's
-// last separator ("/", "\" or ":"), the name holds none, and the extension is
+// last "/", the name holds none (":" and "\" are name characters), and the extension is
 // what a plain reading of the rule gives.
 //
 // Input: the line's bytes.
@@ -20,22 +20,21 @@ namespace {
     std::abort();
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
+bool IsSeparator(char c) { return c == '/'; }
 
 std::string_view View(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
 // From the line's last full stop to the end, when no separator follows that
-// full stop, it is not the line's first character and it does not follow "/"
-// or "\".
+// full stop, it is not the line's first character and it does not follow "/".
 std::string_view ReferenceExtension(std::string_view line) {
     const std::size_t dot = line.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {};
     for (std::size_t i = dot + 1; i < line.size(); ++i) {
         if (IsSeparator(line[i])) return {};
     }
-    if (line[dot - 1] == '/' || line[dot - 1] == '\\') return {};
+    if (line[dot - 1] == '/') return {};
     return line.substr(dot);
 }
 

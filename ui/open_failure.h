@@ -1,0 +1,20 @@
+#pragma once
+
+// What the user is told when a file or folder handed to the desktop could not
+// be shown or opened: in the interface language, with the path and what
+// could not be started.
+
+#include <QString>
+
+enum class OpenFailure {
+    NotStarted,     // the opener program could not be run at all
+    Failed,         // the opener ended with a status other than 0
+    NoFileManager,  // folders would open in Kelmora itself
+};
+
+// `target` is the path as shown; `status` counts only for Failed.
+QString OpenFailureText(const QString& sprache, const QString& target, OpenFailure failure,
+                        int status);
+
+// Shows that text in a message box for the current interface language.
+void ReportOpenFailure(const QString& target, OpenFailure failure, int status = 0);
