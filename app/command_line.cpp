@@ -3,7 +3,11 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
+#include "getrimmt.h"
 #include "u_global.h"
 
 namespace {
@@ -61,7 +65,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
     if (!positional.isEmpty()) {
         line.directory = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(positional[0]));
     }
-    if (positional.size() == 2) line.mask = positional[1];
+    // Trimmed as a typed mask is: blanks alone are no mask.
+    if (positional.size() == 2) line.mask = Getrimmt(positional[1]);
     return line;
 }
 
@@ -69,6 +74,19 @@ QStringList ArgumentsOf(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
     return arguments;
+}
+
+int EndWithoutWindow(const CommandLine& commandLine) {
+    std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
+    // A help or version text that did not arrive (a full disk, a closed
+    // output) is a failure the caller must see, as with any command-line tool.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int fehler = errno;
+        std::fprintf(stderr, "kelmora: cannot write the output: %s\n", std::strerror(fehler));
+        return kOutputFailedExitCode;
+    }
+    std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
+    return commandLine.exitCode;
 }
 
 void ApplyCommandLine(const CommandLine& commandLine) {

@@ -27,6 +27,14 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
 // argv decoded as file names are.
 QStringList ArgumentsOf(int argc, char** argv);
 
+// Exit code when the help or version text could not be written.
+inline constexpr int kOutputFailedExitCode = 1;
+
+// Writes the texts of a command line that does not run the program and
+// returns the exit code: `exitCode`, or kOutputFailedExitCode with a message
+// on standard error when standard output cannot take the text.
+int EndWithoutWindow(const CommandLine& commandLine);
+
 // Puts the directory and mask given into AktDir and AktMaske, after IniLesen:
 // the main window's fields show them, and the next search start stores them.
 void ApplyCommandLine(const CommandLine& commandLine);

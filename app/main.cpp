@@ -3,7 +3,6 @@
 // message is shown.
 
 #include <QDir>
-#include <cstdio>
 
 #include "command_line.h"
 #include "kelmora_application.h"
@@ -17,13 +16,13 @@
 
 int main(int argc, char** argv) {
     const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv), QDir::currentPath());
-    if (!commandLine.run) {
-        std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
-        std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
-        return commandLine.exitCode;
-    }
+    if (!commandLine.run) return EndWithoutWindow(commandLine);
 
-    KelmoraApplication app(argc, argv);
+    // Qt gets the program's name only: every argument is the program's own,
+    // and Qt's options (-platform, -reverse, …) would otherwise act even
+    // after "--".
+    int qtArgc = 1;
+    KelmoraApplication app(qtArgc, argv);
     ProgrammEinrichten();
 
     const SignalEnde signalEnde(Suche.Abbruch);

@@ -36,6 +36,9 @@ TEST(CommandLine, ArgumentsTable) {
         {{"docs"}, -1, "/work dir/docs", std::nullopt},
         {{"/abs/x/../y/", "*.txt"}, -1, "/abs/y", "*.txt"},
         {{"", "a b?.*"}, -1, "/work dir", "a b?.*"},
+        // A mask is trimmed as a typed one is; blanks alone are no mask.
+        {{"docs", "   "}, -1, "/work dir/docs", ""},
+        {{"docs", "\t *.txt  "}, -1, "/work dir/docs", "*.txt"},
         {{"--", "-odd"}, -1, "/work dir/-odd", std::nullopt},
         {{"with blank/caf\xE9"},
          -1,
@@ -141,15 +144,39 @@ TEST(CommandLine, DirectoryAndMaskFillTheFieldsAndAreNotStoredAtStart) {
     };
     for (const Fields& f :
          {Fields{{}, "/", "*.*"}, Fields{{"sub dir"}, cwd.FilePath("sub dir"), "*.*"},
-          Fields{{"/nowhere/x", "*.log"}, "/nowhere/x", "*.log"}}) {
+          Fields{{"/nowhere/x", "*.log"}, "/nowhere/x", "*.log"},
+          // Qt's own options are the program's arguments here, not Qt's.
+          Fields{{"--", "-platform", "bogus"}, cwd.FilePath("-platform"), "bogus"}}) {
         const ProgramRun run = RunKelmora(cwd.Path(), f.arguments, true);
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 0) << f.arguments.join(' ').toStdString();
         EXPECT_EQ(run.out, "main 950x500\ndirectory " + f.directory + "\nmask " + f.mask + "\n");
     }
     // Only the version line is rewritten at start.
     const QByteArray after = cwd.Read("kelmora.ini");
     EXPECT_TRUE(after.contains("\r\nAktDir=/\r\nAktMaske=*.*\r\n"));
     EXPECT_EQ(after.size() - after.indexOf("[Verz]"), before.size() - before.indexOf("[Verz]"));
+}
+
+// Help and version that cannot be written (a full disk, a closed output)
+// end with a failure and say so, instead of ending as if all was well.
+TEST(CommandLine, UnwritableOutputEndsWithAFailureAndAMessage) {
+    TemporaryWorkingDirectory cwd;
+    for (const char* redirect : {">/dev/full", ">&-"}) {
+        for (const char* option : {"--help", "--version"}) {
+            QProcess shell;
+            shell.setWorkingDirectory(cwd.Path());
+            shell.start(
+                QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec \"$0\" %1 %2").arg(option, redirect),
+                 QStringLiteral(KELMORA_BINARY)});
+            ASSERT_TRUE(shell.waitForFinished(60000));
+            const QString err = QString::fromUtf8(shell.readAllStandardError());
+            SCOPED_TRACE(std::string(option) + " " + redirect);
+            EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(shell.exitCode(), kOutputFailedExitCode);
+            EXPECT_TRUE(err.startsWith("kelmora: cannot write the output: ")) << err.toStdString();
+        }
+    }
 }
 
 }  // namespace
