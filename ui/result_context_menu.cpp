@@ -1,7 +1,5 @@
 #include "result_context_menu.h"
 
-#include <sys/stat.h>
-
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -12,6 +10,7 @@
 
 #include "file_manager.h"
 #include "interface_texts.h"
+#include "platform/file_info.h"
 #include "result_list_box.h"
 #include "result_list_save.h"
 #include "result_mime.h"
@@ -22,10 +21,7 @@ namespace {
 
 using result_mime::Part;
 
-bool Exists(const QByteArray& path) {
-    struct stat info {};
-    return ::stat(file_manager::AbsolutePath(path).constData(), &info) == 0;
-}
+bool Exists(const QByteArray& path) { return file_info::Exists(file_manager::AbsolutePath(path)); }
 
 bool IsCtrlEnter(const QKeyEvent& key) {
     const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
