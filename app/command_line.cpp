@@ -70,6 +70,24 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
     return line;
 }
 
+CommandLine ParseCommandLine(int argc, char** argv, const QByteArray& workingDirectory) {
+    CommandLine line =
+        ParseCommandLine(ArgumentsOf(argc, argv), QFile::decodeName(workingDirectory));
+    if (!line.directory) return line;
+    // The argument the directory came from, made absolute and cleaned as its
+    // text was, byte for byte ("/" and "." are the same byte in every name).
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray given(argv[i]);
+        const QByteArray absolute = given.startsWith('/') ? given : workingDirectory + '/' + given;
+        const QByteArray bytes = QDir::cleanPath(QString::fromLatin1(absolute)).toLatin1();
+        if (QFile::decodeName(bytes) == *line.directory) {
+            line.directoryBytes = bytes;
+            break;
+        }
+    }
+    return line;
+}
+
 QStringList ArgumentsOf(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
@@ -90,6 +108,9 @@ int EndWithoutWindow(const CommandLine& commandLine) {
 }
 
 void ApplyCommandLine(const CommandLine& commandLine) {
-    if (commandLine.directory) Einstellungen.AktDir = *commandLine.directory;
+    if (commandLine.directory) {
+        Einstellungen.AktDir = *commandLine.directory;
+        Einstellungen.AktDirBytes = commandLine.directoryBytes;
+    }
     if (commandLine.mask) Einstellungen.AktMaske = *commandLine.mask;
 }

@@ -4,6 +4,7 @@
 // before anything else, so help and version need neither a settings file
 // nor a display.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,6 +17,9 @@ struct CommandLine {
     QString standardOutput;
     QString standardError;
     std::optional<QString> directory;  // absolute
+    // The directory's own bytes, which need not be UTF-8 (`directory` then
+    // shows replacement characters); empty when only its text is known.
+    QByteArray directoryBytes;
     std::optional<QString> mask;
 };
 
@@ -23,6 +27,10 @@ struct CommandLine {
 // is taken relative to `workingDirectory`; a directory that does not exist is
 // kept as given (made absolute), and the search then finds nothing.
 CommandLine ParseCommandLine(const QStringList& arguments, const QString& workingDirectory);
+
+// The same for main: the arguments and the working directory as the system
+// gave their bytes, so that a directory whose name is not UTF-8 keeps them.
+CommandLine ParseCommandLine(int argc, char** argv, const QByteArray& workingDirectory);
 
 // argv decoded as file names are.
 QStringList ArgumentsOf(int argc, char** argv);

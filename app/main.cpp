@@ -3,6 +3,9 @@
 // message is shown.
 
 #include <QDir>
+#include <QFile>
+#include <filesystem>
+#include <system_error>
 
 #include "command_line.h"
 #include "kelmora_application.h"
@@ -15,7 +18,12 @@
 #include "u_start.h"
 
 int main(int argc, char** argv) {
-    const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv), QDir::currentPath());
+    std::error_code fehler;
+    const std::string arbeitsverzeichnis = std::filesystem::current_path(fehler).native();
+    const CommandLine commandLine =
+        ParseCommandLine(argc, argv,
+                         fehler ? QFile::encodeName(QDir::currentPath())
+                                : QByteArray::fromStdString(arbeitsverzeichnis));
     if (!commandLine.run) return EndWithoutWindow(commandLine);
 
     // Qt gets the program's name only: every argument is the program's own,

@@ -132,9 +132,9 @@ class TreeWalker {
 void WalkDirectoryTree(const WalkRequest& request, WalkTargets& targets) {
     const UpdateMode updateMode(targets.lines);
     if (request.clearFirst) targets.lines.Clear();
-    if (request.dir.isEmpty()) return;
-
-    const QByteArray startDir = QFile::encodeName(request.dir);
+    const QByteArray startDir =
+        request.nativeDir.isEmpty() ? QFile::encodeName(request.dir) : request.nativeDir;
+    if (startDir.isEmpty()) return;
     // A NUL byte would cut the path short and name another directory.
     if (startDir.contains('\0') || NamesRootDirectory(startDir)) return;
     std::string start = startDir.toStdString();

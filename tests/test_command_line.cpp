@@ -80,6 +80,30 @@ TEST(CommandLine, ArgumentsTable) {
     EXPECT_TRUE(Help().startsWith("Usage: kelmora [DIRECTORY [MASK]]\n"));
 }
 
+// A directory whose name is not UTF-8 keeps its bytes (its text shows
+// replacement characters), made absolute and cleaned byte for byte.
+TEST(CommandLine, DirectoryKeepsItsBytes) {
+    struct BytesCase {
+        std::vector<QByteArray> argv;
+        QByteArray bytes;
+    };
+    const std::vector<BytesCase> cases = {
+        {{"caf\xE9"}, "/work dir\xFF/caf\xE9"},
+        {{"/abs/x\xFE/../y\xFF/", "*.txt"}, "/abs/y\xFF"},
+        {{"--", "-\xE9"}, "/work dir\xFF/-\xE9"},
+        {{"plain"}, "/work dir\xFF/plain"},
+    };
+    for (const BytesCase& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("kelmora")};
+        for (const QByteArray& argument : c.argv)
+            argv.push_back(const_cast<char*>(argument.constData()));
+        const CommandLine line = ParseCommandLine(int(argv.size()), argv.data(), "/work dir\xFF");
+        SCOPED_TRACE(c.argv.back().toStdString());
+        EXPECT_EQ(line.directoryBytes, c.bytes);
+        EXPECT_EQ(line.directory, QFile::decodeName(c.bytes));
+    }
+}
+
 struct ProgramRun {
     int exitCode = -1;
     QString out, err;
