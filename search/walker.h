@@ -38,7 +38,7 @@ struct WalkRequest {
     bool clearFirst = false;
     // The start directory's bytes, in place of `dir` when not empty: a name
     // that is not UTF-8 has no text that gives its bytes back.
-    QByteArray nativeDir;
+    QByteArray nativeDir{};
 };
 
 struct WalkTargets {
