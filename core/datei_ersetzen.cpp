@@ -48,9 +48,6 @@ class ErsetzenKategorie : public std::error_category {
             case ErsetzenVerweigert::Socket:
                 art = "a socket";
                 break;
-            case ErsetzenVerweigert::Verzeichnis:
-                art = "a directory";
-                break;
             case ErsetzenVerweigert::AndereArt:
                 art = "no regular file";
                 break;
@@ -67,12 +64,12 @@ class ErsetzenKategorie : public std::error_category {
 // pipe (as root, /dev/null itself) and leave a regular file in its place.
 void NurNormaleDatei(mode_t art) {
     if (S_ISREG(art)) return;
+    if (S_ISDIR(art)) Fehler("rename", EISDIR);  // the system's own "Is a directory"
     ErsetzenVerweigert grund = ErsetzenVerweigert::AndereArt;
     if (S_ISFIFO(art)) grund = ErsetzenVerweigert::Fifo;
     if (S_ISCHR(art)) grund = ErsetzenVerweigert::ZeichenGeraet;
     if (S_ISBLK(art)) grund = ErsetzenVerweigert::BlockGeraet;
     if (S_ISSOCK(art)) grund = ErsetzenVerweigert::Socket;
-    if (S_ISDIR(art)) grund = ErsetzenVerweigert::Verzeichnis;
     throw std::system_error(make_error_code(grund));
 }
 

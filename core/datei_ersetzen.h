@@ -15,7 +15,6 @@ enum class ErsetzenVerweigert {
     ZeichenGeraet,
     BlockGeraet,
     Socket,
-    Verzeichnis,
     AndereArt,
     FremderLink,
 };
@@ -28,8 +27,9 @@ std::error_code make_error_code(ErsetzenVerweigert grund);
 // renames it over `dateiName`. On failure the old file is untouched, no
 // temporary file remains, and std::system_error carries the reason.
 //
-// - Only a regular file is replaced: a named pipe, a device, a socket or a
-//   directory at that name is refused (ErsetzenVerweigert) and stays.
+// - Only a regular file is replaced: a named pipe, a device or a socket at
+//   that name is refused (ErsetzenVerweigert) and stays; a directory gives
+//   EISDIR.
 // - A symbolic link stays a link: its final target is replaced (and created
 //   when the link dangles). A link is followed only when it cannot hand this
 //   user's write to another user: each link on the way belongs to this

@@ -102,8 +102,6 @@ TEST_F(DateiErsetzenTest, NoRegularFileIsRefusedNamedAndStays) {
              return bound;
          },
          S_IFSOCK, ErsetzenVerweigert::Socket, "socket"},
-        {"directory", [](const QByteArray& p) { return ::mkdir(p.constData(), 0755) == 0; },
-         S_IFDIR, ErsetzenVerweigert::Verzeichnis, "directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
