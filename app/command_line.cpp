@@ -3,7 +3,11 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
+#include "getrimmt.h"
 #include "u_global.h"
 
 namespace {
@@ -61,7 +65,26 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
     if (!positional.isEmpty()) {
         line.directory = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(positional[0]));
     }
-    if (positional.size() == 2) line.mask = positional[1];
+    // Trimmed as a typed mask is: blanks alone are no mask.
+    if (positional.size() == 2) line.mask = Getrimmt(positional[1]);
+    return line;
+}
+
+CommandLine ParseCommandLine(int argc, char** argv, const QByteArray& workingDirectory) {
+    CommandLine line =
+        ParseCommandLine(ArgumentsOf(argc, argv), QFile::decodeName(workingDirectory));
+    if (!line.directory) return line;
+    // The argument the directory came from, made absolute and cleaned as its
+    // text was, byte for byte ("/" and "." are the same byte in every name).
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray given(argv[i]);
+        const QByteArray absolute = given.startsWith('/') ? given : workingDirectory + '/' + given;
+        const QByteArray bytes = QDir::cleanPath(QString::fromLatin1(absolute)).toLatin1();
+        if (QFile::decodeName(bytes) == *line.directory) {
+            line.directoryBytes = bytes;
+            break;
+        }
+    }
     return line;
 }
 
@@ -71,7 +94,23 @@ QStringList ArgumentsOf(int argc, char** argv) {
     return arguments;
 }
 
+int EndWithoutWindow(const CommandLine& commandLine) {
+    std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
+    // A help or version text that did not arrive (a full disk, a closed
+    // output) is a failure the caller must see, as with any command-line tool.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int fehler = errno;
+        std::fprintf(stderr, "kelmora: cannot write the output: %s\n", std::strerror(fehler));
+        return kOutputFailedExitCode;
+    }
+    std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
+    return commandLine.exitCode;
+}
+
 void ApplyCommandLine(const CommandLine& commandLine) {
-    if (commandLine.directory) Einstellungen.AktDir = *commandLine.directory;
+    if (commandLine.directory) {
+        Einstellungen.AktDir = *commandLine.directory;
+        Einstellungen.AktDirBytes = commandLine.directoryBytes;
+    }
     if (commandLine.mask) Einstellungen.AktMaske = *commandLine.mask;
 }

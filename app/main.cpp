@@ -3,7 +3,9 @@
 // message is shown.
 
 #include <QDir>
-#include <cstdio>
+#include <QFile>
+#include <filesystem>
+#include <system_error>
 
 #include "command_line.h"
 #include "kelmora_application.h"
@@ -16,14 +18,19 @@
 #include "u_start.h"
 
 int main(int argc, char** argv) {
-    const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv), QDir::currentPath());
-    if (!commandLine.run) {
-        std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
-        std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
-        return commandLine.exitCode;
-    }
+    std::error_code fehler;
+    const std::string arbeitsverzeichnis = std::filesystem::current_path(fehler).native();
+    const CommandLine commandLine =
+        ParseCommandLine(argc, argv,
+                         fehler ? QFile::encodeName(QDir::currentPath())
+                                : QByteArray::fromStdString(arbeitsverzeichnis));
+    if (!commandLine.run) return EndWithoutWindow(commandLine);
 
-    KelmoraApplication app(argc, argv);
+    // Qt gets the program's name only: every argument is the program's own,
+    // and Qt's options (-platform, -reverse, …) would otherwise act even
+    // after "--".
+    int qtArgc = 1;
+    KelmoraApplication app(qtArgc, argv);
     ProgrammEinrichten();
 
     const SignalEnde signalEnde(Suche.Abbruch);

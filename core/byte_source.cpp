@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/path_at.h"
+
 namespace {
 
 bool InRange(std::uint64_t offset, std::size_t length, std::uint64_t size) {
@@ -28,8 +30,11 @@ std::unique_ptr<FileSource> FileSource::Open(const QByteArray& path) {
     struct stat status {};
     // Checked before opening so that opening itself has no side effect on a
     // device, and again on the open descriptor in case the entry was swapped.
-    if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-    UniqueFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const PathAt at(path);
+    if (!at.ok() || ::fstatat(at.dir(), at.name(), &status, 0) != 0 || !S_ISREG(status.st_mode)) {
+        return nullptr;
+    }
+    UniqueFd fd(::openat(at.dir(), at.name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return nullptr;
     }

@@ -137,19 +137,40 @@ QString IniDatei::ReadString(const QString& section, const QString& key,
         inhalt_);
 }
 
+QByteArray IniDatei::ReadBytes(const QString& section, const QString& key) const {
+    if (const auto* utf8 = std::get_if<IniInhalt<char>>(&inhalt_)) {
+        const auto wert = utf8->Find(ZuEinheiten<char>(section), ZuEinheiten<char>(key));
+        if (!wert) return {};
+        const std::string_view ohne = OhneAnfuehrung(*wert);
+        return QByteArray(ohne.data(), static_cast<qsizetype>(ohne.size()));
+    }
+    return ReadString(section, key, {}).toUtf8();
+}
+
 void IniDatei::WriteString(const QString& section, const QString& key, const QString& value) {
     WriteStrings({{section, key, value}});
 }
 
 void IniDatei::WriteStrings(std::initializer_list<IniWert> werte) {
-    for (const IniWert& wert : werte) PruefeSchreibbar(wert.section, wert.key, wert.value);
+    for (const IniWert& wert : werte) {
+        PruefeSchreibbar(wert.section, wert.key, wert.value);
+        if (wert.bytes && (wert.bytes->contains('\r') || wert.bytes->contains('\n') ||
+                           wert.bytes->contains('\0'))) {
+            throw std::invalid_argument(
+                "settings values must not contain line breaks or zero characters");
+        }
+    }
     std::visit(
         [&](auto& inhalt) {
             using Unit = typename std::decay_t<decltype(inhalt)>::Text::value_type;
             auto neu = inhalt;
             for (const IniWert& wert : werte) {
+                auto wertEinheiten = ZuEinheiten<Unit>(wert.value);
+                if constexpr (std::is_same_v<Unit, char>) {
+                    if (wert.bytes) wertEinheiten = wert.bytes->toStdString();
+                }
                 neu.Set(ZuEinheiten<Unit>(wert.section), ZuEinheiten<Unit>(wert.key),
-                        ZuEinheiten<Unit>(wert.value));
+                        wertEinheiten);
             }
             Speichern(Kodiere(neu.Serialize(), kodierung_));
             inhalt = std::move(neu);

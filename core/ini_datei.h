@@ -42,6 +42,10 @@ struct IniWert {
     QString section;
     QString key;
     QString value;
+    // When set, what a UTF-8 file gets in place of `value`'s UTF-8: a path
+    // whose bytes are not UTF-8 keeps them (ReadBytes). A UTF-16 file gets
+    // `value`.
+    std::optional<QByteArray> bytes;
 };
 
 class IniDatei {
@@ -55,6 +59,11 @@ class IniDatei {
     // value of two or more characters enclosed in the same quotation mark,
     // " or ', comes without those two.
     QString ReadString(const QString& section, const QString& key, const QString& standard) const;
+
+    // The value's bytes as ReadString finds it: in a UTF-8 file exactly as
+    // they stand, also where they are not UTF-8 (a path); in a UTF-16 file
+    // the UTF-8 of its text. Empty when missing.
+    QByteArray ReadBytes(const QString& section, const QString& key) const;
 
     // Sets the value and rewrites the file at once. Throws IniDateiFehler
     // when the rewrite fails (this opening then keeps its old content), and

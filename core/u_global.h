@@ -25,6 +25,11 @@ struct TEinstellungen {
     // Start directory and mask: loaded at start, changed by the main window's
     // fields, stored back at each search start.
     QString AktDir;
+    // The bytes AktDir was loaded or given with (the settings file, the
+    // command line). They need not be UTF-8: AktDir then shows replacement
+    // characters, and VerzeichnisBytes gives these bytes back for as long as
+    // the directory's text is what they read as.
+    QByteArray AktDirBytes;
     QString AktMaske;
     // The information pane is shown; the Datei-Info command toggles it. Not
     // stored in the file.
@@ -46,6 +51,11 @@ inline constexpr int kIniFehlerExitCode = 1;
 inline constexpr char kIniName[] = "kelmora.ini";
 
 // --- Shared routines -----------------------------------------------------------
+
+// The path `text` stands for, as searched and stored: AktDirBytes while
+// `text` is what they read as (so a directory whose name is not UTF-8 is
+// still found and stored as it is), else `text` encoded as file names are.
+QByteArray VerzeichnisBytes(const QString& text);
 
 // Ten version strings of a Windows executable image at `dateiName` (native
 // path bytes). On any failure before a string table is chosen the outputs keep

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/path_at.h"
 #include "platform/pseudo_file_system.h"
 #include "platform/unique_fd.h"
 
@@ -35,12 +36,15 @@ constexpr QChar kNulSymbol(0x2400);
 UniqueFd OpenForPreview(const QByteArray& nativePath) {
     // A NUL byte would cut the path short and name another file.
     if (nativePath.contains('\0')) ThrowForErrno(ENOENT);
+    const PathAt at(nativePath);
+    if (!at.ok()) ThrowForErrno(at.error());
+    // Checked before opening, on a descriptor that only names the file:
+    // opening a FIFO waits for a writer, opening a device may act on it.
+    const UniqueFd named(::openat(at.dir(), at.name(), O_PATH | O_CLOEXEC));
     struct stat info {};
-    // Checked before opening: opening a FIFO waits for a writer, opening a
-    // device may act on it.
-    if (::stat(nativePath.constData(), &info) != 0) ThrowForErrno(errno);
-    if (!S_ISREG(info.st_mode) || pseudo_file_system::Holds(nativePath.constData())) return {};
-    UniqueFd file(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!named.valid() || ::fstat(named.get(), &info) != 0) ThrowForErrno(errno);
+    if (!S_ISREG(info.st_mode) || pseudo_file_system::Holds(named.get())) return {};
+    UniqueFd file(::openat(at.dir(), at.name(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) ThrowForErrno(errno);
     // The entry may have been replaced between the two calls.
     if (::fstat(file.get(), &info) != 0) ThrowForErrno(errno);

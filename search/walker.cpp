@@ -131,9 +131,9 @@ class TreeWalker {
 void WalkDirectoryTree(const WalkRequest& request, WalkTargets& targets) {
     const UpdateMode updateMode(targets.lines);
     if (request.clearFirst) targets.lines.Clear();
-    if (request.dir.isEmpty()) return;
-
-    const QByteArray startDir = QFile::encodeName(request.dir);
+    const QByteArray startDir =
+        request.nativeDir.isEmpty() ? QFile::encodeName(request.dir) : request.nativeDir;
+    if (startDir.isEmpty()) return;
     // A NUL byte would cut the path short and name another directory. Whether
     // it names the root is asked where its listing is read (listing_prefetch.h).
     if (startDir.contains('\0')) return;

@@ -22,6 +22,7 @@
 // `whileWaiting` runs at least every 20 ms; a stop set there ends the wait at
 // once, reads still in flight are dropped.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,9 @@ struct WalkRequest {
     QString mask;  // name mask, see MaskMatcher
     bool withSubdirs = true;
     bool clearFirst = false;
+    // The start directory's bytes, in place of `dir` when not empty: a name
+    // that is not UTF-8 has no text that gives its bytes back.
+    QByteArray nativeDir{};
 };
 
 struct WalkTargets {

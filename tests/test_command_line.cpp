@@ -36,6 +36,9 @@ TEST(CommandLine, ArgumentsTable) {
         {{"docs"}, -1, "/work dir/docs", std::nullopt},
         {{"/abs/x/../y/", "*.txt"}, -1, "/abs/y", "*.txt"},
         {{"", "a b?.*"}, -1, "/work dir", "a b?.*"},
+        // A mask is trimmed as a typed one is; blanks alone are no mask.
+        {{"docs", "   "}, -1, "/work dir/docs", ""},
+        {{"docs", "\t *.txt  "}, -1, "/work dir/docs", "*.txt"},
         {{"--", "-odd"}, -1, "/work dir/-odd", std::nullopt},
         {{"with blank/caf\xE9"},
          -1,
@@ -75,6 +78,30 @@ TEST(CommandLine, ArgumentsTable) {
         }
     }
     EXPECT_TRUE(Help().startsWith("Usage: kelmora [DIRECTORY [MASK]]\n"));
+}
+
+// A directory whose name is not UTF-8 keeps its bytes (its text shows
+// replacement characters), made absolute and cleaned byte for byte.
+TEST(CommandLine, DirectoryKeepsItsBytes) {
+    struct BytesCase {
+        std::vector<QByteArray> argv;
+        QByteArray bytes;
+    };
+    const std::vector<BytesCase> cases = {
+        {{"caf\xE9"}, "/work dir\xFF/caf\xE9"},
+        {{"/abs/x\xFE/../y\xFF/", "*.txt"}, "/abs/y\xFF"},
+        {{"--", "-\xE9"}, "/work dir\xFF/-\xE9"},
+        {{"plain"}, "/work dir\xFF/plain"},
+    };
+    for (const BytesCase& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("kelmora")};
+        for (const QByteArray& argument : c.argv)
+            argv.push_back(const_cast<char*>(argument.constData()));
+        const CommandLine line = ParseCommandLine(int(argv.size()), argv.data(), "/work dir\xFF");
+        SCOPED_TRACE(c.argv.back().toStdString());
+        EXPECT_EQ(line.directoryBytes, c.bytes);
+        EXPECT_EQ(line.directory, QFile::decodeName(c.bytes));
+    }
 }
 
 struct ProgramRun {
@@ -141,15 +168,39 @@ TEST(CommandLine, DirectoryAndMaskFillTheFieldsAndAreNotStoredAtStart) {
     };
     for (const Fields& f :
          {Fields{{}, "/", "*.*"}, Fields{{"sub dir"}, cwd.FilePath("sub dir"), "*.*"},
-          Fields{{"/nowhere/x", "*.log"}, "/nowhere/x", "*.log"}}) {
+          Fields{{"/nowhere/x", "*.log"}, "/nowhere/x", "*.log"},
+          // Qt's own options are the program's arguments here, not Qt's.
+          Fields{{"--", "-platform", "bogus"}, cwd.FilePath("-platform"), "bogus"}}) {
         const ProgramRun run = RunKelmora(cwd.Path(), f.arguments, true);
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 0) << f.arguments.join(' ').toStdString();
         EXPECT_EQ(run.out, "main 950x500\ndirectory " + f.directory + "\nmask " + f.mask + "\n");
     }
     // Only the version line is rewritten at start.
     const QByteArray after = cwd.Read("kelmora.ini");
     EXPECT_TRUE(after.contains("\r\nAktDir=/\r\nAktMaske=*.*\r\n"));
     EXPECT_EQ(after.size() - after.indexOf("[Verz]"), before.size() - before.indexOf("[Verz]"));
+}
+
+// Help and version that cannot be written (a full disk, a closed output)
+// end with a failure and say so, instead of ending as if all was well.
+TEST(CommandLine, UnwritableOutputEndsWithAFailureAndAMessage) {
+    TemporaryWorkingDirectory cwd;
+    for (const char* redirect : {">/dev/full", ">&-"}) {
+        for (const char* option : {"--help", "--version"}) {
+            QProcess shell;
+            shell.setWorkingDirectory(cwd.Path());
+            shell.start(
+                QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec \"$0\" %1 %2").arg(option, redirect),
+                 QStringLiteral(KELMORA_BINARY)});
+            ASSERT_TRUE(shell.waitForFinished(60000));
+            const QString err = QString::fromUtf8(shell.readAllStandardError());
+            SCOPED_TRACE(std::string(option) + " " + redirect);
+            EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(shell.exitCode(), kOutputFailedExitCode);
+            EXPECT_TRUE(err.startsWith("kelmora: cannot write the output: ")) << err.toStdString();
+        }
+    }
 }
 
 }  // namespace

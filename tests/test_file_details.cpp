@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -19,6 +20,8 @@
 #include "child_process.h"
 #include "file_attribute.h"
 #include "file_details.h"
+#include "platform/file_info.h"
+#include "platform/path_at.h"
 #include "text_preview.h"
 
 namespace {
@@ -178,6 +181,50 @@ TEST_F(FileDetailsTest, AttributeWordOfRealEntries) {
     const QByteArray fifo = PathOf("fifo.dat");
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
     EXPECT_EQ(FileAttribute(fifo), "System File");
+}
+
+// A file deeper than PATH_MAX, found and sized by the walker, raised the
+// unhandled-error box "File name too long" when selected, and Open said it no
+// longer existed. It is read the way the walker reaches it: size, times,
+// attribute and preview as for any file, and it exists.
+TEST_F(FileDetailsTest, FileDeeperThanPathMaxIsReadLikeAnyOther) {
+    const QByteArray level(200, 'd');
+    QByteArray path = QFile::encodeName(dir_.path());
+    int dir = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    while (path.size() < 2 * PATH_MAX) {
+        ASSERT_EQ(::mkdirat(dir, level.constData(), 0755), 0);
+        const int next = ::openat(dir, level.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(dir);
+        ASSERT_GE(next, 0);
+        dir = next;
+        path += '/' + level;
+    }
+    const int file = ::openat(dir, "deep.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ::close(dir);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, "first\nsecond\n", 13), 13);
+    ::close(file);
+    path += "/deep.txt";
+
+    const FileDetails details = GatherFileDetails(path);
+    EXPECT_EQ(details.stop, FileDetails::Stop::None);
+    EXPECT_EQ(details.name, "deep.txt");
+    EXPECT_EQ(details.sizeText, "13 B");
+    EXPECT_EQ(details.times.size(), 3);
+    EXPECT_EQ(details.attribute, "");
+    EXPECT_EQ(details.preview, PreviewKind::TextLines);
+    EXPECT_EQ(details.previewLines, QStringList({"first", "second"}));
+    EXPECT_TRUE(file_info::Exists(path));
+    EXPECT_FALSE(file_info::Exists(path + "-gone"));
+
+    // QTemporaryDir cannot remove a tree that deep: taken apart from below.
+    for (QByteArray rest = path; rest.size() > QFile::encodeName(dir_.path()).size();) {
+        const PathAt at(rest);
+        ASSERT_TRUE(at.ok());
+        ASSERT_EQ(::unlinkat(at.dir(), at.name(), rest.endsWith(level) ? AT_REMOVEDIR : 0), 0);
+        rest.truncate(rest.lastIndexOf('/'));
+    }
 }
 
 }  // namespace

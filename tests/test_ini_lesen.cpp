@@ -241,6 +241,28 @@ TEST_F(IniLesenTest, LinkToFileIsLoadedAndStaysALink) {
               "[Init]\r\nTitel=Linked\r\nVersion=" + kVersion.toUtf8() + "\r\n");
 }
 
+// As root, a kelmora.ini that another user had linked to a file not theirs
+// (`ln -s /etc/passwd kelmora.ini`) was followed and its target rewritten
+// at start. Such a link is refused with the message of a settings file that
+// cannot be written; the target stays as it was.
+TEST_F(IniLesenTest, LinkOfAnotherUserToAFileNotTheirsIsNotWrittenThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to make";
+    WriteIni("[Init]\nTitel=Not theirs\n", "victim");
+    Symlink(dir_.path(), "victim");
+    ASSERT_EQ(::lchown(QFile::encodeName(Path()).constData(), test_support::kNobody,
+                       test_support::kNobody),
+              0);
+
+    IniLesen();
+
+    EXPECT_TRUE(Einstellungen.IniFehler);
+    ASSERT_EQ(catcher_.MessageTexts().size(), 1);
+    EXPECT_TRUE(catcher_.MessageTexts()[0].startsWith(
+        "The file kelmora.ini cannot be written: It is a symbolic link of another user"))
+        << catcher_.MessageTexts()[0].toStdString();
+    EXPECT_EQ(ReadIni("victim"), "[Init]\nTitel=Not theirs\n");
+}
+
 // --- Present but unusable: reported, IniFehler, file untouched ----------------
 
 // A FIFO is present (no directory) but no file to read; reading it must

@@ -6,6 +6,7 @@
 // the folder through the same hook.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -299,6 +300,9 @@ TEST_P(ResultContextMenu, SavedListHoldsEveryFileLineAsItsBytes) {
 TEST_P(ResultContextMenu, SaveFailureIsReportedAndNothingIsLost) {
     ASSERT_TRUE(cwd_.Write(QStringLiteral("a file"), "kept"));
     ASSERT_TRUE(cwd_.Write(QStringLiteral("a folder/inside"), "kept too"));
+    // Replaced by a regular file before (after the dialog's "Replace?").
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(cwd_.FilePath(QStringLiteral("a pipe"))).constData(), 0644), 0);
     struct Case {
         QString target;
         const char* reason;
@@ -306,6 +310,8 @@ TEST_P(ResultContextMenu, SaveFailureIsReportedAndNothingIsLost) {
     const std::vector<Case> cases = {
         {cwd_.FilePath(QStringLiteral("a file/list.txt")), "Not a directory"},
         {cwd_.FilePath(QStringLiteral("a folder")), "Is a directory"},
+        {cwd_.FilePath(QStringLiteral("a pipe")),
+         "It is a named pipe (FIFO), not a regular file; it is left as it is."},
     };
     const QString heading = QLatin1String(GetParam()) == QLatin1String("DEU")
                                 ? QStringLiteral("Die Liste konnte nicht gespeichert werden:")
@@ -324,8 +330,13 @@ TEST_P(ResultContextMenu, SaveFailureIsReportedAndNothingIsLost) {
     }
     EXPECT_EQ(cwd_.Read(QStringLiteral("a file")), "kept");
     EXPECT_EQ(cwd_.Read(QStringLiteral("a folder/inside")), "kept too");
-    EXPECT_EQ(QDir(cwd_.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList({"a file", "a folder", "kelmora.ini", "sub dir"}));
+    EXPECT_EQ(QDir(cwd_.Path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"a file", "a folder", "a pipe", "kelmora.ini", "sub dir"}));
+    struct stat pipe {};
+    ASSERT_EQ(
+        ::lstat(QFile::encodeName(cwd_.FilePath(QStringLiteral("a pipe"))).constData(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
     EXPECT_EQ(ResultListContent(List()), odd_ + "\n" + plain_ + "\n");
 
     // Cancelling the dialog writes nothing and says nothing.

@@ -1,7 +1,10 @@
 // The search as the user drives it: clicks on Start, Stop and Löschen, the two
 // fields, and what the list, the status panels and the settings file show.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -352,6 +355,51 @@ TEST_F(SearchControl, DirectoryAndMaskStoredByOneReplaceOrNoneWhenUnchanged) {
 
     StartSearch(Flat(), QStringLiteral("*.dat"));
     EXPECT_EQ(counter.Count(), 2);
+}
+
+// A start directory whose name is not UTF-8 (here Latin-1 "café") found no
+// file, and the first search start stored replacement characters in its
+// place. It is searched as its bytes say and stored byte for byte, for as
+// long as the field holds the text it was loaded as; a directory typed anew
+// is stored as typed.
+class NonUtf8StartDirectory : public test_support::MainWindowTest {
+  protected:
+    void SetUp() override {
+        dir_ = QFile::encodeName(cwd_.Path()) + "/caf\xE9";
+        ASSERT_EQ(::mkdir(dir_.constData(), 0755), 0);
+        const int fd = ::open((dir_ + "/a.txt").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        ASSERT_TRUE(
+            cwd_.Write(QStringLiteral("kelmora.ini"), test_support::BeispielIni(dir_, "*.txt")));
+        ASSERT_TRUE(cwd_.Write(QStringLiteral("typed/b.txt"), "b"));
+        OpenWindow();
+    }
+    void TearDown() override {
+        ::unlink((dir_ + "/a.txt").constData());
+        ::rmdir(dir_.constData());
+    }
+    QByteArray StoredDirectory() const {
+        const QByteArray ini = cwd_.Read(QStringLiteral("kelmora.ini"));
+        const qsizetype from = ini.indexOf("\r\nAktDir=") + 9;
+        return ini.mid(from, ini.indexOf("\r\n", from) - from);
+    }
+
+    QByteArray dir_;
+};
+
+TEST_F(NonUtf8StartDirectory, IsSearchedAndStoredAsItsBytes) {
+    EXPECT_EQ(Einstellungen.AktDir, QFile::decodeName(dir_));
+    EXPECT_TRUE(Einstellungen.AktDir.contains(QChar::ReplacementCharacter));
+
+    Click(form_->Btn_Start);
+    EXPECT_EQ(Lines(), QStringList({QFile::decodeName(dir_ + "/a.txt"), " "}));
+    EXPECT_EQ(StoredDirectory(), dir_);
+
+    Click(form_->Btn_ListeDel);
+    StartSearch(cwd_.FilePath(QStringLiteral("typed")), QStringLiteral("*.txt"));
+    EXPECT_EQ(Lines(), QStringList({cwd_.FilePath(QStringLiteral("typed/b.txt")), " "}));
+    EXPECT_EQ(StoredDirectory(), cwd_.FilePath(QStringLiteral("typed")).toUtf8());
 }
 
 }  // namespace

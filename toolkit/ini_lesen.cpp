@@ -64,6 +64,7 @@ void Laden(IniDatei& ini, TEinstellungen& einstellungen) {
     einstellungen.ScreenWidth = bildschirm.width();
     einstellungen.ScreenHeight = bildschirm.height();
     einstellungen.AktDir = ini.ReadString(verz, QStringLiteral("AktDir"), {});
+    einstellungen.AktDirBytes = ini.ReadBytes(verz, QStringLiteral("AktDir"));
     einstellungen.AktMaske = ini.ReadString(verz, QStringLiteral("AktMaske"), {});
     einstellungen.SplashZeit =
         GanzeZahl(ini.ReadString(init, QStringLiteral("SC"), {})).value_or(kStandardSplashZeit);

@@ -1,7 +1,5 @@
 #include "result_context_menu.h"
 
-#include <sys/stat.h>
-
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,6 +12,7 @@
 #include "file_manager.h"
 #include "interface_texts.h"
 #include "off_thread.h"
+#include "platform/file_info.h"
 #include "result_list_box.h"
 #include "result_list_save.h"
 #include "result_mime.h"
@@ -24,10 +23,7 @@ namespace {
 
 using result_mime::Part;
 
-bool Exists(const QByteArray& path) {
-    struct stat info {};
-    return ::stat(file_manager::AbsolutePath(path).constData(), &info) == 0;
-}
+bool Exists(const QByteArray& path) { return file_info::Exists(file_manager::AbsolutePath(path)); }
 
 constexpr auto kExistencePatience = std::chrono::milliseconds(15);
 

@@ -86,8 +86,9 @@ void TF_Menu::VerzSpeichern(const QString& dir, const QString& mask) {
     const QString verz = QStringLiteral("Verz");
     try {
         IniDatei ini(QString::fromLatin1(kIniName));
-        ini.WriteStrings(
-            {{verz, QStringLiteral("AktDir"), dir}, {verz, QStringLiteral("AktMaske"), mask}});
+        // The directory's own bytes: a name that is not UTF-8 stays as stored.
+        ini.WriteStrings({{verz, QStringLiteral("AktDir"), dir, VerzeichnisBytes(dir)},
+                          {verz, QStringLiteral("AktMaske"), mask}});
         verzFehlerGemeldet_ = false;
     } catch (const IniDateiFehler& fehler) {
         VerzFehlerMelden(fehler.Meldung());
@@ -118,7 +119,7 @@ void TF_Menu::SucheBeendet() {
 void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask, ResultLines& resultLines,
                                   bool withSubdirs, bool clearFirst, std::int64_t& fileCount,
                                   std::uint64_t& byteTotal) {
-    const WalkRequest request{dir, mask, withSubdirs, clearFirst};
+    const WalkRequest request{dir, mask, withSubdirs, clearFirst, VerzeichnisBytes(dir)};
     // While a listing is still being read, the window stays alive the same
     // way as when a directory is entered.
     WalkTargets targets{resultLines,

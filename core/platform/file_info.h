@@ -31,7 +31,8 @@ struct Entry {
 Entry FromStat(const struct stat& status, std::string_view name);
 
 // std::nullopt when the entry cannot be looked up (missing, no search permission
-// on a parent, name too long, ...).
+// on a parent, ...). Paths longer than PATH_MAX are looked up as the walker
+// reaches them (PathAt), here and in ReadTimes.
 std::optional<Entry> LookUp(const QByteArray& path);
 // Relative to an open directory, so a walker can look at its entries without
 // building their full paths.
@@ -40,6 +41,10 @@ std::optional<Entry> LookUpAt(int dirfd, const char* name);
 // The size a search counts for the entry: entries that carry the hidden,
 // system, volume-label or directory bit count 0.
 std::int64_t CountedSize(const Entry& entry);
+
+// True when `path` names something, a link by what it leads to; paths
+// longer than PATH_MAX are looked up as the walker reaches them (PathAt).
+bool Exists(const QByteArray& path);
 
 struct Times {
     // Birth time; empty when the file system or kernel does not report one,

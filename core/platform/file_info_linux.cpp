@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/file_info.h"
+#include "platform/path_at.h"
 
 namespace file_info {
 namespace {
@@ -48,7 +49,9 @@ Entry FromStat(const struct stat& status, std::string_view name) {
 
 std::optional<Entry> LookUp(const QByteArray& path) {
     if (!UsablePath(path)) return std::nullopt;
-    return LookUpAt(AT_FDCWD, path.constData());
+    const PathAt at(path);
+    if (!at.ok()) return std::nullopt;
+    return LookUpAt(at.dir(), at.name());
 }
 
 std::optional<Entry> LookUpAt(int dirfd, const char* name) {
@@ -77,21 +80,30 @@ Times TimesFromStatx(const struct statx& status) {
 
 std::optional<Times> ReadTimes(const QByteArray& path) {
     if (!UsablePath(path)) return std::nullopt;
+    const PathAt at(path);
+    if (!at.ok()) return std::nullopt;
     struct statx extended {};
-    if (statxCall(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW,
-                  STATX_BTIME | STATX_MTIME | STATX_ATIME, &extended) == 0) {
+    if (statxCall(at.dir(), at.name(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME | STATX_ATIME,
+                  &extended) == 0) {
         return TimesFromStatx(extended);
     }
     if (errno != ENOSYS) return std::nullopt;
     // Kernels or sandboxes without statx: the times lstat knows, no birth time.
     struct stat status {};
-    if (::fstatat(AT_FDCWD, path.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(at.dir(), at.name(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return std::nullopt;
     }
     Times times;
     times.modified = FromTimespec(status.st_mtim);
     times.accessed = FromTimespec(status.st_atim);
     return times;
+}
+
+bool Exists(const QByteArray& path) {
+    if (!UsablePath(path)) return false;
+    const PathAt at(path);
+    struct stat status {};
+    return at.ok() && ::fstatat(at.dir(), at.name(), &status, 0) == 0;
 }
 
 StatxCall SetStatxCall(StatxCall call) {

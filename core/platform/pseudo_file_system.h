@@ -13,7 +13,4 @@ namespace pseudo_file_system {
 // False when the file system cannot be asked.
 bool Holds(int fd);
 
-// The same for the file a path names, links followed.
-bool Holds(const char* path);
-
 }  // namespace pseudo_file_system

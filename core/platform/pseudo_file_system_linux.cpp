@@ -43,9 +43,4 @@ bool Holds(int fd) {
     return ::fstatfs(fd, &info) == 0 && IsPseudo(info);
 }
 
-bool Holds(const char* path) {
-    struct statfs info {};
-    return ::statfs(path, &info) == 0 && IsPseudo(info);
-}
-
 }  // namespace pseudo_file_system

@@ -1,0 +1,242 @@
+// The crash-safe replace that both the settings file and the saved result
+// lists go through: what it refuses to replace, which links it follows, the
+// leftovers of killed writers it removes, and whose file the result is.
+// Cases with other users run as root (as CI does) and drop to nobody in a
+// child where the writer must be unprivileged.
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "datei_ersetzen.h"
+
+namespace {
+
+using test_support::kNobody;
+using test_support::RunInChild;
+
+QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The error DateiErsetzen ends with; an empty code when it succeeds.
+std::error_code ErsetzenFehler(const QString& path, const QByteArray& content) {
+    try {
+        DateiErsetzen(path, content);
+    } catch (const std::system_error& error) {
+        return error.code();
+    }
+    return {};
+}
+
+class DateiErsetzenTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        // Other users (nobody) must reach the folders below.
+        ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
+    }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QByteArray Native(const QString& name) const { return QFile::encodeName(Path(name)); }
+    struct stat LStat(const QString& name) const {
+        struct stat info {};
+        ::lstat(Native(name).constData(), &info);
+        return info;
+    }
+    QStringList Entries(const QString& sub = {}) const {
+        return QDir(sub.isEmpty() ? dir_.path() : Path(sub))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir dir_;
+};
+
+// Save list as… onto a named pipe (after "Replace?") left a regular file in
+// its place; as root onto /dev/null it would have removed the system's
+// device. Anything but a regular file is refused, named, and stays.
+TEST_F(DateiErsetzenTest, NoRegularFileIsRefusedNamedAndStays) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QByteArray&)> make;
+        mode_t type;
+        ErsetzenVerweigert reason;
+        const char* named;
+    };
+    const std::vector<Case> cases = {
+        {"pipe", [](const QByteArray& p) { return ::mkfifo(p.constData(), 0666) == 0; }, S_IFIFO,
+         ErsetzenVerweigert::Fifo, "named pipe"},
+        {"device",
+         [](const QByteArray& p) {
+             return ::mknod(p.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // as /dev/null
+         },
+         S_IFCHR, ErsetzenVerweigert::ZeichenGeraet, "character device"},
+        {"socket",
+         [](const QByteArray& p) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             if (p.size() >= qsizetype(sizeof address.sun_path)) return false;
+             std::memcpy(address.sun_path, p.constData(), std::size_t(p.size()));
+             const bool bound =
+                 ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             ::close(fd);
+             return bound;
+         },
+         S_IFSOCK, ErsetzenVerweigert::Socket, "socket"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.make(Native(c.name))) {
+            ADD_FAILURE() << "cannot make the " << c.name << " (device nodes need root)";
+            continue;
+        }
+        // Directly and through a link.
+        const QString link = QString::fromLatin1(c.name) + "-link";
+        ASSERT_EQ(::symlink(c.name, Native(link).constData()), 0);
+        for (const QString& target : {QString::fromLatin1(c.name), link}) {
+            const std::error_code error = ErsetzenFehler(Path(target), "list\n");
+            EXPECT_EQ(error, make_error_code(c.reason)) << error.message();
+            EXPECT_NE(error.message().find(c.named), std::string::npos) << error.message();
+            EXPECT_EQ(LStat(c.name).st_mode & S_IFMT, c.type);
+            EXPECT_TRUE(S_ISLNK(LStat(link).st_mode));
+        }
+    }
+    EXPECT_EQ(Entries().filter(".tmp-"), QStringList()) << "a temporary file stayed";
+}
+
+// As root, a kelmora.ini that another user had made a link to /etc/passwd
+// was followed and its target rewritten at start. A link is followed only
+// when its owner is the writer or owns the target.
+TEST_F(DateiErsetzenTest, LinksOfAnotherUserToFilesNotTheirsAreNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of another user need root to make";
+    ASSERT_EQ(::mkdir(Native("mine").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(Native("theirs").constData(), 0755), 0);
+    ASSERT_EQ(::chown(Native("theirs").constData(), kNobody, kNobody), 0);
+    ASSERT_TRUE(Write(Path("mine/file"), "root's\n"));
+    ASSERT_TRUE(Write(Path("theirs/file"), "nobody's\n"));
+    ASSERT_EQ(::chown(Native("theirs/file").constData(), kNobody, kNobody), 0);
+    struct Case {
+        const char* link;  // made in "theirs" or "mine" by the user named first
+        const char* to;
+        uid_t owner;
+        bool followed;
+        const char* target;  // the file that would be written
+    };
+    const std::vector<Case> cases = {
+        {"theirs/to-root", "../mine/file", kNobody, false, "mine/file"},
+        {"theirs/to-own", "file", kNobody, true, "theirs/file"},
+        {"mine/to-nobody", "../theirs/file", 0, true, "theirs/file"},
+        {"theirs/dangling", "../mine/new", kNobody, false, "mine/new"},
+        {"theirs/dangling-own", "new", kNobody, true, "theirs/new"},
+        {"mine/via-their-link", "../theirs/to-root", 0, false, "mine/file"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::symlink(c.to, Native(c.link).constData()), 0);
+        ASSERT_EQ(::lchown(Native(c.link).constData(), c.owner, c.owner), 0);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const QByteArray before = Read(Path(c.target));
+        const std::error_code error = ErsetzenFehler(Path(c.link), "written\n");
+        if (c.followed) {
+            EXPECT_FALSE(error) << error.message();
+            EXPECT_EQ(Read(Path(c.target)), "written\n");
+        } else {
+            EXPECT_EQ(error, make_error_code(ErsetzenVerweigert::FremderLink)) << error.message();
+            EXPECT_EQ(Read(Path(c.target)), before);
+        }
+        EXPECT_TRUE(S_ISLNK(LStat(c.link).st_mode));
+    }
+}
+
+// A writer killed during Save list as… left its full-size "<name>.tmp-…"
+// for good. The next save into that folder removes every leftover nobody
+// holds locked: those of the file saved and those of files still beside
+// them. A locked one (a running writer's), one whose file is gone and one
+// of another shape stay.
+TEST_F(DateiErsetzenTest, NextSaveIntoAFolderRemovesTheLeftoversOfKilledWriters) {
+    ASSERT_TRUE(Write(Path("other.txt"), "other\n"));
+    for (const char* name : {"list.txt.tmp-3k9x", "other.txt.tmp-0", "list.txt.tmp-held",
+                             "gone.txt.tmp-1a", "list.txt.tmp-ABC", "list.txt.tmp-"}) {
+        ASSERT_TRUE(Write(Path(name), "a full copy\n"));
+    }
+    QFile held(Path("list.txt.tmp-held"));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX), 0);
+
+    DateiErsetzen(Path("list.txt"), "list\n");
+
+    EXPECT_EQ(Entries(), QStringList({"gone.txt.tmp-1a", "list.txt", "list.txt.tmp-",
+                                      "list.txt.tmp-ABC", "list.txt.tmp-held", "other.txt"}));
+    EXPECT_EQ(Read(Path("list.txt")), "list\n");
+}
+
+// A writable file of another user: in a sticky folder the replace failed with
+// "Operation not permitted", in the saver's own folder the file silently
+// became the saver's. Where the owner cannot be kept the file is written in
+// place (same file, same owner); where it can, it is replaced.
+TEST_F(DateiErsetzenTest, FileOfAnotherUserKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root to make";
+    struct Case {
+        const char* folder;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t fileOwner;
+        bool inPlace;
+    };
+    const std::vector<Case> cases = {
+        {"sticky", 01777, 0, 0, true},
+        {"nobodys", 0755, kNobody, 0, true},
+        {"nobodys-own", 0755, kNobody, kNobody, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString file = QString::fromLatin1(c.folder) + "/list.txt";
+        ASSERT_EQ(::mkdir(Native(c.folder).constData(), c.folderMode), 0);
+        ASSERT_EQ(::chmod(Native(c.folder).constData(), c.folderMode), 0);
+        ASSERT_EQ(::chown(Native(c.folder).constData(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_TRUE(Write(Path(file), "old content that is longer\n"));
+        ASSERT_EQ(::chown(Native(file).constData(), c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ(::chmod(Native(file).constData(), 0666), 0);
+        const ino_t before = LStat(file).st_ino;
+
+        const QString path = Path(file);
+        const int code = RunInChild(
+            [&] {
+                const std::error_code error = ErsetzenFehler(path, "new\n");
+                if (error) std::fprintf(stderr, "%s\n", error.message().c_str());
+                return error ? 1 : 0;
+            },
+            true);
+
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(Read(Path(file)), "new\n");
+        const struct stat after = LStat(file);
+        EXPECT_EQ(after.st_uid, c.fileOwner);
+        EXPECT_EQ(after.st_gid, c.fileOwner);
+        EXPECT_EQ(after.st_mode & 07777, 0666u);
+        EXPECT_EQ(after.st_ino == before, c.inPlace);
+        EXPECT_EQ(Entries(c.folder), QStringList({"list.txt"}));
+    }
+}
+
+}  // namespace
