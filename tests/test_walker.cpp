@@ -150,7 +150,9 @@ TEST_F(WalkerTest, SlashAloneOrEmptyDirectorySearchesNothing) {
             EXPECT_EQ(walk.lines.lines.size(), clearFirst ? 0U : 1U) << dir;
             EXPECT_EQ(walk.fileCount, 4);
             EXPECT_EQ(walk.byteTotal, 9);
-            EXPECT_EQ(walk.entered, 0);
+            // The root is entered (its turn to let events run comes first)
+            // and its listing refused by the helper that opens it.
+            EXPECT_EQ(walk.entered, dir.empty() ? 0 : 1);
             EXPECT_EQ(walk.lines.ends, 1);
         }
     }
