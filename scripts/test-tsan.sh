@@ -18,7 +18,9 @@ cmake --build "$build" -j"$(nproc)" --target "${tests[@]}"
 # Some tests walk in a forked child (to drop privileges or to survive a
 # hang); helper threads of an earlier walk may still be ending when they
 # fork, and the child's walk starts threads of its own.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0"
+# Reports inside glibc that it orders with locks of its own are suppressed
+# (tests/tsan.supp, each with its reason).
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/tests/tsan.supp"
 # The chain of 100 000 directories outlasts its alarm under the sanitizer;
 # it shares nothing between threads that the other tests do not.
 export GTEST_FILTER='-*ChainOf100000*'
