@@ -29,7 +29,8 @@ void Ask(QObject* context, std::chrono::milliseconds patience, std::function<T()
          std::function<void(T)> answer);
 
 // Runs `question` on a detached thread and waits for its result at most
-// `limit`, with `whileWaiting` run about every 10 ms; nothing when the limit
+// `limit`; an answer later than 15 ms has `whileWaiting` run about every
+// 10 ms meanwhile (one in time comes as if asked here); nothing when the limit
 // passes first (the question goes on alone, its result is dropped). Without
 // a thread to be had, nothing either.
 template <class T>
@@ -126,14 +127,16 @@ std::optional<T> AskWithin(std::function<T()> question, std::chrono::millisecond
     } catch (const std::system_error&) {
         return std::nullopt;
     }
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + limit;
     std::unique_lock lock(slot->mutex);
     while (!slot->result) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= end) return std::nullopt;
         slot->answered.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
                                           end - now, std::chrono::milliseconds(10)));
-        if (slot->result || !whileWaiting) continue;
+        const bool late = std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(15);
+        if (slot->result || !whileWaiting || !late) continue;
         lock.unlock();
         whileWaiting();
         lock.lock();

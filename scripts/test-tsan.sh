@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the search library and the tests of the walker, its helper
-# threads and the sort a second time with ThreadSanitizer in build-tsan/ (or
+# threads, the sort and the information pane's gatherer threads a second time with ThreadSanitizer in build-tsan/ (or
 # $KELMORA_TSAN_BUILD_DIR) and runs them; any report of a data race fails the
 # test that caused it.
 set -euo pipefail
@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 build="${KELMORA_TSAN_BUILD_DIR:-build-tsan}"
 sanitizer="-fsanitize=thread"
-tests=(test_walker test_walker_prefetch test_reliability_tree test_result_sort)
+tests=(test_walker test_walker_prefetch test_reliability_tree test_result_sort test_file_details)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMORA_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$sanitizer -fno-omit-frame-pointer" \
@@ -18,7 +18,9 @@ cmake --build "$build" -j"$(nproc)" --target "${tests[@]}"
 # Some tests walk in a forked child (to drop privileges or to survive a
 # hang); helper threads of an earlier walk may still be ending when they
 # fork, and the child's walk starts threads of its own.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0"
+# Reports inside glibc that it orders with locks of its own are suppressed
+# (tests/tsan.supp, each with its reason).
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/tests/tsan.supp"
 # The chain of 100 000 directories outlasts its alarm under the sanitizer;
 # it shares nothing between threads that the other tests do not.
 export GTEST_FILTER='-*ChainOf100000*'

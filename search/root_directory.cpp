@@ -9,3 +9,11 @@ bool IsRootDirectory(int directoryFd) {
     return S_ISDIR(directory.st_mode) && directory.st_dev == root.st_dev &&
            directory.st_ino == root.st_ino;
 }
+
+bool NamesRootByItsText(const QByteArray& path) {
+    if (!path.startsWith('/')) return false;
+    for (const QByteArray& part : path.split('/')) {
+        if (!part.isEmpty() && part != "." && part != "..") return false;
+    }
+    return true;
+}

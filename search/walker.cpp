@@ -9,6 +9,7 @@
 #include "byte_total.h"
 #include "listing_prefetch.h"
 #include "mask_match.h"
+#include "root_directory.h"
 
 namespace {
 
@@ -135,8 +136,9 @@ void WalkDirectoryTree(const WalkRequest& request, WalkTargets& targets) {
         request.nativeDir.isEmpty() ? QFile::encodeName(request.dir) : request.nativeDir;
     if (startDir.isEmpty()) return;
     // A NUL byte would cut the path short and name another directory. Whether
-    // it names the root is asked where its listing is read (listing_prefetch.h).
-    if (startDir.contains('\0')) return;
+    // another spelling names the root is asked where its listing is read
+    // (listing_prefetch.h), as that may wait for the file system.
+    if (startDir.contains('\0') || NamesRootByItsText(startDir)) return;
     std::string start = startDir.toStdString();
     if (start.back() != '/') start.push_back('/');
     TreeWalker(request, targets).Walk(std::move(start));

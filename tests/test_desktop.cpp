@@ -95,9 +95,13 @@ struct ChooserTexts {
 // Opens the directory chooser of the main window and reads it.
 ChooserTexts OpenChooser(TF_Menu& form) {
     ChooserTexts texts;
-    QTimer::singleShot(0, &form, [&texts] {
+    // The chooser may let events run before it opens (while it checks that
+    // its start directory answers): looked for until it is there.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &form, [&texts, &poll] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) return;
+        poll.stop();
         texts.title = dialog->windowTitle();
         for (const QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons()) {
             texts.buttons << button->text().remove(QLatin1Char('&'));
@@ -105,6 +109,7 @@ ChooserTexts OpenChooser(TF_Menu& form) {
         texts.buttons.sort();
         static_cast<QDialog*>(dialog)->reject();  // QFileDialog hides its override
     });
+    poll.start(10);
     form.DirEdit->RunDialog();
     return texts;
 }

@@ -233,7 +233,9 @@ TEST_F(HungMount, OpenChecksOffTheWindowsThreadAndOpensWhenTheFileAnswers) {
 }
 
 // Before: the chooser started in the hung directory and froze; closed on a
-// folder that lists the hung mount, it waited for Qt's gatherer thread.
+// folder that lists the hung mount, it waited for Qt's gatherer thread. The
+// gaps are measured from the dialog's opening (building Qt's dialog is work
+// of its own, not a wait) to the return of the chooser, its closing included.
 TEST_F(HungMount, ChooserStartsAtHomeAndClosesWithoutWaiting) {
     mount_->Hold();
     SafetyRelease safety(*mount_, 8s);
@@ -245,21 +247,24 @@ TEST_F(HungMount, ChooserStartsAtHomeAndClosesWithoutWaiting) {
     for (const Case& c :
          {Case{Share() + "/docs", QDir::homePath()}, Case{mountParent, mountParent}}) {
         QString shown;
+        std::unique_ptr<EventGaps> gaps;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr) return;
+            poll.stop();
             shown = dialog->directory().absolutePath();
+            gaps = std::make_unique<EventGaps>();
             // Time for Qt's gatherer to reach the hung entry.
             QTimer::singleShot(300, dialog, &QDialog::reject);
-            poll.stop();
         });
         poll.start(10);
         form_->DirEdit->SetText(c.field);
-        const EventGaps gaps;
         form_->DirEdit->RunDialog();
+        QTest::qWait(20);
         EXPECT_EQ(shown, c.expectedStart);
-        EXPECT_LT(gaps.LongestMs(), 50) << c.field.toStdString();
+        ASSERT_TRUE(gaps);
+        EXPECT_LT(gaps->LongestMs(), 50) << c.field.toStdString();
         EXPECT_EQ(form_->DirEdit->Text(), c.field);
     }
     EXPECT_FALSE(safety.Fired());

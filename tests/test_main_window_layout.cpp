@@ -317,9 +317,13 @@ TEST_F(MainWindow, ChooserStartsAtTheFieldAndLeavesTheWorkingDirectory) {
     QString title;
     QString startDirectory;
     bool hiddenShown = true;
-    QTimer::singleShot(0, form.get(), [&] {
+    // The chooser may let events run before it opens (while it checks that its
+    // start directory answers): looked for until it is there.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+        if (dialog == nullptr) return;
+        poll.stop();
         title = dialog->windowTitle();
         startDirectory = dialog->directory().absolutePath();
         hiddenShown = dialog->filter().testFlag(QDir::Hidden);
@@ -328,6 +332,7 @@ TEST_F(MainWindow, ChooserStartsAtTheFieldAndLeavesTheWorkingDirectory) {
         dialog->selectFile(tree.FilePath(QStringLiteral("start/inner")));
         static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides its override
     });
+    poll.start(10);
     form->DirEdit->RunDialog();
 
     EXPECT_EQ(title, "Verzeichnis wählen");

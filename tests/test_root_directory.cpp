@@ -72,11 +72,15 @@ TEST_P(RootSpellings, EveryNameOfTheRootSearchesNothing) {
     WalkDirectoryTree(
         {QFile::decodeName(QByteArray::fromStdString(dir)), QStringLiteral("*"), true, false},
         targets);
-    // The root is entered and adds nothing; after the stop every other
-    // directory's subdirectories are still entered and left at once.
-    EXPECT_GE(entered, 1) << dir;
+    // The root adds nothing: a name that is the root by its text alone is
+    // not entered, another is entered once and its listing refused. Any
+    // other directory is entered; after the stop every other directory's
+    // subdirectories are still entered and left at once.
     if (GetParam().isRoot) {
-        EXPECT_EQ(entered, 1) << dir;
+        EXPECT_LE(entered, 1) << dir;
+        EXPECT_EQ(entered == 0, NamesRootByItsText(QByteArray::fromStdString(dir))) << dir;
+    } else {
+        EXPECT_GE(entered, 1) << dir;
     }
     // The fixture's directory holds two links that match.
     const bool fixture = dir.starts_with(QFile::encodeName(temp.path()).toStdString()) &&
