@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <QList>
+
 bool IsRootDirectory(int directoryFd) {
     struct stat directory {};
     struct stat root {};
