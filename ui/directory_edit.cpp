@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <limits>
 
+#include "folder_completion.h"
+
 TDirectoryEdit::TDirectoryEdit(QWidget* parent)
     : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
     // No length limit of its own: the file system sets the limit.
@@ -16,6 +18,7 @@ TDirectoryEdit::TDirectoryEdit(QWidget* parent)
     setFocusPolicy(edit_->focusPolicy());
     connect(edit_, &QLineEdit::textChanged, this, &TDirectoryEdit::TextChanged);
     connect(button_, &QToolButton::clicked, this, &TDirectoryEdit::RunDialog);
+    FolderCompletionEinrichten(*edit_);
 }
 
 QString TDirectoryEdit::Text() const { return edit_->text(); }
