@@ -6,8 +6,8 @@
 #include <ctime>
 
 QByteArray CsvField(const QByteArray& field) {
-    const bool quoted = field.contains(',') || field.contains('"') || field.contains('\r') ||
-                        field.contains('\n');
+    const bool quoted =
+        field.contains(',') || field.contains('"') || field.contains('\r') || field.contains('\n');
     if (!quoted) return field;
     QByteArray doubled = field;
     doubled.replace("\"", "\"\"");
@@ -21,10 +21,10 @@ QByteArray LocalIsoTime(long long seconds) {
     char text[64];
     const long offset = local.tm_gmtoff;
     const long minutes = (offset < 0 ? -offset : offset) / 60;
-    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
-                                     local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                     local.tm_hour, local.tm_min, local.tm_sec,
-                                     offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    const int length = std::snprintf(
+        text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
+        local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+        offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
     return QByteArray(text, length);
 }
 

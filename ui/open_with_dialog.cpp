@@ -46,7 +46,8 @@ QString AskForApp(QWidget* parent, const QByteArray& mimeType, const ResultMenuT
     if (recommended.empty()) all->setChecked(true);
     auto showAll = [&] {
         if (!all->isChecked()) {
-            while (list->count() > int(recommended.size())) delete list->takeItem(list->count() - 1);
+            while (list->count() > int(recommended.size()))
+                delete list->takeItem(list->count() - 1);
             return;
         }
         AddApps(*list, OtherApps(mimeType));
