@@ -15,13 +15,15 @@ namespace {
 constexpr int kUsageExitCode = 2;
 
 const char kHelp[] =
-    "Usage: kelmora [DIRECTORY [MASK]]\n"
+    "Usage: kelmora [--start] [DIRECTORY [MASK]]\n"
     "Finds files by name mask in a directory and, if wanted, its subdirectories.\n"
     "\n"
     "  DIRECTORY      the directory to search, in place of the one in the settings\n"
     "                 file (a relative one is taken from the current directory)\n"
     "  MASK           the name mask, such as *.txt, in place of the one in the\n"
     "                 settings file\n"
+    "  -s, --start    start the search as soon as the main window is shown, as a\n"
+    "                 click on Start would\n"
     "  -h, --help     show this help and end\n"
     "  -v, --version  show the version and end\n"
     "\n"
@@ -49,6 +51,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption start(QStringList{QStringLiteral("s"), QStringLiteral("start")});
+    parser.addOption(start);
     parser.addOption(help);
     parser.addOption(version);
     if (!parser.parse(arguments)) return UsageError(parser.errorText());
@@ -67,6 +71,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
     }
     // Trimmed as a typed mask is: blanks alone are no mask.
     if (positional.size() == 2) line.mask = Getrimmt(positional[1]);
+    line.start = parser.isSet(start);
     return line;
 }
 

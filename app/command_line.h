@@ -1,6 +1,6 @@
 #pragma once
 
-// The command line: kelmora [DIRECTORY [MASK]], --help, --version. Read
+// The command line: kelmora [--start] [DIRECTORY [MASK]], --help, --version. Read
 // before anything else, so help and version need neither a settings file
 // nor a display.
 
@@ -21,6 +21,9 @@ struct CommandLine {
     // shows replacement characters); empty when only its text is known.
     QByteArray directoryBytes;
     std::optional<QString> mask;
+    // The search starts as soon as the main window is shown, as a click on
+    // Start would start it.
+    bool start = false;
 };
 
 // `arguments` as the program got them, its name first. A relative directory

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
 
     const auto start = CreateForm<TF_Start>();
     F_Start = start.get();
+    start->SetSucheSofort(commandLine.start);
     start->Zeigen();
     const int exitCode = KelmoraApplication::exec();
     F_Start = nullptr;

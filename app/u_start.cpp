@@ -1,6 +1,7 @@
 #include "u_start.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -90,6 +91,10 @@ void TF_Start::Start() {
         F_Menu = menu.get();
         const auto leeren = qScopeGuard([] { F_Menu = nullptr; });
         Timer1->stop();
+        if (sucheSofort_) {
+            // Runs in the main window's own event loop, once it is shown.
+            QTimer::singleShot(0, menu.get(), [form = menu.get()] { form->Btn_Start->click(); });
+        }
         menu->ShowModal();
     }
     ProgEnde();

@@ -19,6 +19,8 @@ class TF_Start : public TForm {
     // Shows the splash window. Without a positive display time the main
     // window follows at once and the splash window is never seen.
     void Zeigen();
+    // Whether the main window starts a search as soon as it is shown.
+    void SetSucheSofort(bool sofort) { sucheSofort_ = sofort; }
 
     void Timer1Timer();
     void Start();
@@ -37,6 +39,8 @@ class TF_Start : public TForm {
 
   private:
     void FormShow();
+
+    bool sucheSofort_ = false;
 };
 
 // The splash window, created by the main sequence; empty before and after.

@@ -23,6 +23,7 @@ run_packages=(
   qt6-translations-l10n # Qt's own texts (standard buttons) in German
   libasound2-dev        # the tone at the end of a search
   libxcb1-dev           # toolkit/ keeps an empty window title empty on X11
+  libglib2.0-dev        # GIO: ui/ lists and starts applications for Open with…, and trashes files
   fonts-dejavu-core     # a font for the window texts; the tests and pictures use it
   xdg-utils             # xdg-open: Qt shows a folder with it when no file manager answers
                         # on D-Bus; the package check's desktop entry check

@@ -111,7 +111,7 @@ grep -qx 'MimeType=inode/directory;' /usr/share/kio/servicemenus/org.example.Kel
 check "folder defaults unchanged: '$folder_default_before' on a desktop naming one, '$bare_default_before' on a bare session; service menu for folders installed"
 
 kelmora --help >"$work/help.txt" || die "kelmora --help ended with status $?"
-head -n 1 "$work/help.txt" | grep -q '^Usage: kelmora \[DIRECTORY \[MASK\]\]$' ||
+head -n 1 "$work/help.txt" | grep -q '^Usage: kelmora \[--start\] \[DIRECTORY \[MASK\]\]$' ||
     die "kelmora --help shows no usage line"
 check "kelmora --help"
 
@@ -143,6 +143,23 @@ if ! grep -qxF "directory $work/Ordner mit Blank" "$work/offscreen.log" ||
     die "offscreen: the folder and mask given to the launcher are not in the fields"
 fi
 check "offscreen: the folder and mask given to the launcher fill the directory and mask fields"
+
+# The installed desktop entry's Exec, run as a desktop runs it: started from
+# the menu (%f gives nothing) the program waits for Start, so the settings
+# keep their directory; with a folder handed over the search starts at once
+# and stores that folder.
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/org.example.Kelmora.desktop)
+[[ $exec_line == *--start* ]] || die "the desktop entry's Exec ($exec_line) does not start the search"
+read -ra exec_words <<<"${exec_line//%f/}"
+for folder in "" "$work/Ordner mit Blank"; do
+    (cd "$work" && env -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen \
+        QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=kelmorawindowdriver KELMORA_DRIVER_CLOSE=menu \
+        timeout 60 "${exec_words[@]}" ${folder:+"$folder"}) >"$work/exec.log" 2>&1 ||
+        { cat "$work/exec.log" >&2; die "the desktop entry's Exec with '$folder' did not end cleanly"; }
+    grep -q $'^AktDir='"${folder:-$home}"$'\r$' "$settings" ||
+        die "after the desktop entry's Exec with '$folder' the stored directory is not ${folder:-$home}"
+done
+check "desktop entry: a folder handed over is searched at once (--start), a start from the menu waits"
 
 # Start 2: the X11 platform on Xvfb, an English locale, XDG_CONFIG_HOME set.
 home=$work/x11

@@ -3,7 +3,8 @@
 // it can show: help and version without a settings file or a display, the
 // exit code of a usage error, and the fields of the main window filled from
 // the arguments (reported by the window driver plugin) while the settings
-// file keeps its directory and mask.
+// file keeps its directory and mask; with --start the search runs at once
+// and stores them, as a click on Start does.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ struct Case {
     int exitCode;                  // -1: the program runs
     std::optional<QString> directory;
     std::optional<QString> mask;
+    bool start = false;
 };
 
 TEST(CommandLine, ArgumentsTable) {
@@ -44,6 +46,10 @@ TEST(CommandLine, ArgumentsTable) {
          -1,
          QString::fromUtf8("/work dir/with blank/caf\uFFFD"),
          std::nullopt},
+        {{"--start"}, -1, std::nullopt, std::nullopt, true},
+        {{"-s", "docs", "*.c"}, -1, "/work dir/docs", "*.c", true},
+        {{"docs", "--start"}, -1, "/work dir/docs", std::nullopt, true},
+        {{"--", "--start"}, -1, "/work dir/--start", std::nullopt},
         {{"a", "b", "c"}, 2, std::nullopt, std::nullopt},
         {{"--bogus"}, 2, std::nullopt, std::nullopt},
         {{"-x", "docs"}, 2, std::nullopt, std::nullopt},
@@ -64,6 +70,7 @@ TEST(CommandLine, ArgumentsTable) {
         EXPECT_EQ(line.run, c.exitCode < 0);
         EXPECT_EQ(line.directory, c.directory);
         EXPECT_EQ(line.mask, c.mask);
+        EXPECT_EQ(line.start, c.start);
         if (c.exitCode < 0) continue;
         EXPECT_EQ(line.exitCode, c.exitCode);
         if (c.exitCode == 2) {
@@ -77,7 +84,7 @@ TEST(CommandLine, ArgumentsTable) {
                       c.argv[0] == "--version" ? "Kelmora " + ProgVersionText() + "\n" : Help());
         }
     }
-    EXPECT_TRUE(Help().startsWith("Usage: kelmora [DIRECTORY [MASK]]\n"));
+    EXPECT_TRUE(Help().startsWith("Usage: kelmora [--start] [DIRECTORY [MASK]]\n"));
 }
 
 // A directory whose name is not UTF-8 keeps its bytes (its text shows
@@ -204,3 +211,15 @@ TEST(CommandLine, UnwritableOutputEndsWithAFailureAndAMessage) {
 }
 
 }  // namespace
+
+TEST(CommandLine, StartSearchesAtOnceAsAClickOnStart) {
+    TemporaryWorkingDirectory cwd(BeispielIni("/", "*.*", "0"));
+    ASSERT_TRUE(cwd.Write("sub dir/found.log", "x"));
+    const ProgramRun run = RunKelmora(cwd.Path(), {"--start", "sub dir", "*.log"}, true);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "main 950x500\ndirectory " + cwd.FilePath("sub dir") + "\nmask *.log\n");
+    const QByteArray stored = cwd.Read("kelmora.ini");
+    EXPECT_TRUE(stored.contains("\r\nAktDir=" + cwd.FilePath("sub dir").toUtf8() +
+                                "\r\nAktMaske=*.log\r\n"))
+        << stored.toStdString();
+}

@@ -138,7 +138,15 @@ done <<'EOF'
 [@/-]|-
 [@/]|''
 [@/a][b][c]|a b c
+[--start][@/rel dir][*.txt]|--start 'rel dir' '*.txt'
+[--start][@/rel dir]|--start-folder 'rel dir'
+[--start][/abs dir]|--start-folder '/abs dir'
 EOF
+# The desktop entry's --start-folder without a folder (a start from the menu)
+# starts the program without --start: it waits for Start.
+output=$(cd "$work/caller" && env -i PATH=/usr/bin:/bin HOME="$home" \
+    "$prefix/bin/kelmora-launcher" --start-folder 2>&1 | tail -n 1)
+expect "--start-folder without a folder" "$output" "cwd=$home/.config/kelmora args=0"
 non_utf8=$(printf 'caf\351 dir')
 output=$(cd "$work/caller" && env -i PATH=/usr/bin:/bin HOME="$home" \
     "$prefix/bin/kelmora-launcher" "$non_utf8" 2>&1 | tail -n 1 | od -An -c | tr -s ' ')

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -78,8 +80,10 @@ class FakeFileManager : public QObject {
   public:
     QList<QStringList> calls;
     QStringList startupIds;
+    QList<QStringList> propertiesCalls;
 
   public Q_SLOTS:
+    void ShowItemProperties(const QStringList& uris, const QString&) { propertiesCalls << uris; }
     void ShowItems(const QStringList& uris, const QString& startupId) {
         calls << uris;
         startupIds << startupId;
@@ -170,6 +174,48 @@ TEST_F(ListActions, WithoutFileManagerTheFolderIsOpened) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !openedFolders_.isEmpty(); }, 10000));
     ASSERT_EQ(openedFolders_.size(), 1);
     EXPECT_EQ(openedFolders_.at(0).toEncoded(), "file://" + dir + "/sub%20dir/");
+}
+
+// Properties asks the file manager for its window of the file, with the
+// Menu key, arrows and Return; with no file manager on the bus a message says
+// so once the error reply has come.
+TEST_F(ListActions, PropertiesAskTheFileManagerOrSayNoneAnswers) {
+    const QByteArray dir = QFile::encodeName(cwd_.Path());
+    AppendNative(dir + '/' + kOddName);
+    List().Add(QStringLiteral(" "));
+    const auto chooseProperties = [this] {
+        List().setFocus();
+        List().SetItemIndex(0);
+        QTest::keyClick(&List(), Qt::Key_Menu);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }, 5000));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        auto* item = menu->findChild<QAction*>(QStringLiteral("resultProperties"));
+        ASSERT_NE(item, nullptr);
+        while (menu->activeAction() != item) QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    };
+
+    FakeFileManager fake;
+    QDBusConnection service = QDBusConnection::connectToBus(bus->Address(), "file-manager");
+    ASSERT_TRUE(service.registerObject(kObjectPath, &fake, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(kService));
+    MessageBoxCatcher catcher;
+    chooseProperties();
+    ASSERT_TRUE(QTest::qWaitFor([&fake] { return !fake.propertiesCalls.isEmpty(); }, 10000));
+    EXPECT_EQ(fake.propertiesCalls.at(0),
+              QStringList("file://" + QString::fromLatin1(dir) + "/caf%E9%2050%25.txt"));
+    EXPECT_TRUE(fake.calls.isEmpty());
+    service.unregisterService(kService);
+    service.unregisterObject(kObjectPath);
+    QDBusConnection::disconnectFromBus("file-manager");
+
+    chooseProperties();
+    ASSERT_TRUE(QTest::qWaitFor([&catcher] { return !catcher.MessageTexts().isEmpty(); }, 10000));
+    EXPECT_EQ(catcher.MessageTexts(),
+              QStringList("Kein Dateimanager zeigt die Eigenschaften von:\n" +
+                          QFile::decodeName(dir) + QString::fromUtf8("/caf\uFFFD 50%.txt")));
+    EXPECT_TRUE(openedFolders_.isEmpty());
 }
 
 // A list box reports a double click anywhere in it, the empty area below the

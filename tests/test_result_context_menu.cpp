@@ -1,11 +1,13 @@
 // What the results list offers beyond the double click, driven through the
 // real window: the context menu (right click, Menu key, Shift+F10) and its
-// items, Ctrl+C and Ctrl+Enter, dragging a line out, and saving the list.
+// items, Ctrl+C and Ctrl+Enter, dragging a line out, copying the file,
+// moving it to the trash, and saving the list with and without details.
 // Opening and the file manager are caught by the folder-opener hook; with no
 // session bus the file manager is never asked, so Show in file manager opens
 // the folder through the same hook.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +16,10 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <memory>
@@ -45,7 +49,13 @@ class ResultContextMenu : public test_support::MainWindowTest,
         // Read once, at the program's first use of the bus: no file manager
         // on the machine can be reached.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelmora-test-bus");
+        // The user's trash, on the same file system as the test's files;
+        // read once, at the program's first use of the trash.
+        static QTemporaryDir dataHome;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     }
+
+    static QByteArray TrashDir() { return qgetenv("XDG_DATA_HOME") + "/Trash"; }
 
     void SetUp() override {
         previousOpener_ =
@@ -120,12 +130,15 @@ TEST_P(ResultContextMenu, ItemsOnAFileLineAndOnASeparator) {
     // The line under the mouse became the selection, and the pane followed.
     EXPECT_EQ(List().ItemIndex(), 1);
     EXPECT_EQ(PaneHeading(), "plain.txt");
-    EXPECT_EQ(Items(menu),
-              deutsch ? QStringList({"Öffnen", "Im Dateimanager zeigen", "-", "Pfad kopieren",
-                                     "Namen kopieren", "Ordnerpfad kopieren", "-",
-                                     "Liste speichern unter…"})
-                      : QStringList({"Open", "Show in file manager", "-", "Copy path", "Copy name",
-                                     "Copy folder path", "-", "Save list as…"}));
+    EXPECT_EQ(
+        Items(menu),
+        deutsch ? QStringList({"Öffnen", "Öffnen mit…", "Im Dateimanager zeigen", "Eigenschaften",
+                               "-", "Pfad kopieren", "Namen kopieren", "Ordnerpfad kopieren",
+                               "Datei kopieren", "-", "In den Papierkorb verschieben", "-",
+                               "Liste speichern unter…", "Liste mit Details speichern…"})
+                : QStringList({"Open", "Open with…", "Show in file manager", "Properties", "-",
+                               "Copy path", "Copy name", "Copy folder path", "Copy file", "-",
+                               "Move to Trash", "-", "Save list as…", "Save list with details…"}));
     ASSERT_NE(menu->defaultAction(), nullptr);
     EXPECT_EQ(menu->defaultAction()->objectName(), "resultOpen");
     menu->close();
@@ -134,7 +147,9 @@ TEST_P(ResultContextMenu, ItemsOnAFileLineAndOnASeparator) {
     menu = RightClick(2);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(List().ItemIndex(), 2);
-    EXPECT_EQ(Items(menu), QStringList({deutsch ? "Liste speichern unter…" : "Save list as…"}));
+    EXPECT_EQ(Items(menu),
+              deutsch ? QStringList({"Liste speichern unter…", "Liste mit Details speichern…"})
+                      : QStringList({"Save list as…", "Save list with details…"}));
     menu->close();
 
     // The menus of the window keep their items.
@@ -149,7 +164,7 @@ TEST_P(ResultContextMenu, KeysOpenTheMenuForTheSelectedLine) {
         QTest::keyClick(&List(), key, modifiers);
         QMenu* menu = OpenMenu();
         ASSERT_NE(menu, nullptr) << key;
-        EXPECT_EQ(menu->actions().size(), 8);
+        EXPECT_EQ(menu->actions().size(), 14);
         menu->close();
     }
     // Without a selection only the list can be saved.
@@ -157,7 +172,7 @@ TEST_P(ResultContextMenu, KeysOpenTheMenuForTheSelectedLine) {
     QTest::keyClick(&List(), Qt::Key_Menu);
     QMenu* menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().size(), 2);
     menu->close();
 }
 
@@ -349,3 +364,193 @@ TEST_P(ResultContextMenu, SaveFailureIsReportedAndNothingIsLost) {
 }
 
 }  // namespace
+
+namespace {
+
+// Chooses the item with the keyboard: arrows down to it, then Return.
+void ChooseByKeys(QMenu* menu, const char* name) {
+    auto* item = menu->findChild<QAction*>(QLatin1String(name));
+    ASSERT_NE(item, nullptr) << name;
+    for (int step = 0; step < menu->actions().size() && menu->activeAction() != item; ++step) {
+        QTest::keyClick(menu, Qt::Key_Down);
+    }
+    ASSERT_EQ(menu->activeAction(), item) << name;
+    QTest::keyClick(menu, Qt::Key_Return);
+}
+
+// A mount undone when the test ends, however it ends.
+struct ScopedMount {
+    QByteArray target;
+    bool mounted = false;
+    ScopedMount(const QByteArray& where, const char* type, const char* source, unsigned long flags)
+        : target(where) {
+        ::mkdir(where.constData(), 0755);
+        mounted = ::mount(source, where.constData(), type, flags, nullptr) == 0;
+    }
+    ~ScopedMount() {
+        if (mounted) ::umount2(target.constData(), MNT_DETACH);
+    }
+};
+
+bool Exists(const QByteArray& path) {
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0;
+}
+
+}  // namespace
+
+TEST_P(ResultContextMenu, CopyFilePutsTheFileItselfOnTheClipboard) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    for (const auto& [row, path] : {std::pair{0, odd_}, std::pair{1, plain_}}) {
+        clipboard->clear();
+        Choose(RightClick(row), "resultCopyFile");
+        const QMimeData* data = clipboard->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->data(QStringLiteral("text/uri-list")), Uri(path) + "\r\n");
+        EXPECT_EQ(data->data(QStringLiteral("x-special/gnome-copied-files")), "copy\n" + Uri(path));
+        EXPECT_EQ(data->text(), QFile::decodeName(path));
+    }
+}
+
+// A trashed file leaves the list, the pane is emptied, nothing else is
+// selected and the status line stays; one that cannot be trashed stays, in
+// its place and in the list, and the message says why.
+TEST_P(ResultContextMenu, MoveToTrashTakesTheFileOutOrSaysWhyNot) {
+    if (QLatin1String(GetParam()) != QLatin1String("ENG")) GTEST_SKIP() << "one language is enough";
+    const QByteArray tmpfsDir = dir_ + "/on tmpfs";
+    const ScopedMount tmpfs(tmpfsDir, "tmpfs", "tmpfs", 0);
+    const QByteArray readOnlyDir = dir_ + "/read-only";
+    ::mkdir(readOnlyDir.constData(), 0755);
+    // Root may write anywhere, so its folder is made read-only by a mount.
+    std::unique_ptr<ScopedMount> readOnly;
+    if (::geteuid() == 0) {
+        readOnly =
+            std::make_unique<ScopedMount>(readOnlyDir, nullptr, readOnlyDir.constData(), MS_BIND);
+    }
+    struct Case {
+        QByteArray path;
+        bool trashed;
+        bool byKeys;
+        bool available = true;
+    };
+    std::vector<Case> cases = {
+        {odd_, true, true},
+        {plain_, true, false},
+        {tmpfsDir + "/on tmpfs.txt", false, false, tmpfs.mounted},
+        {readOnlyDir + "/kept.txt", false, true},
+    };
+    List().Clear();
+    for (const Case& c : cases) AppendNative(c.path);
+    if (readOnly) {
+        ASSERT_TRUE(readOnly->mounted);
+        ASSERT_EQ(::mount(nullptr, readOnlyDir.constData(), nullptr,
+                          MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
+                  0);
+    } else {
+        ASSERT_EQ(::chmod(readOnlyDir.constData(), 0555), 0);
+    }
+    form_->Pan_ZahlSize->setText(QStringLiteral("4 files 0"));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        if (!c.available) continue;
+        QList<QByteArray> before;
+        for (int row = 0; row < List().Count(); ++row) before << List().NativePath(row);
+        const int row = int(before.indexOf(c.path));
+        List().SetItemIndex(row);
+        ASSERT_FALSE(PaneHeading().isEmpty());
+        MessageBoxCatcher catcher;
+        if (c.byKeys) {
+            QTest::keyClick(&List(), Qt::Key_Menu);
+            ChooseByKeys(OpenMenu(), "resultMoveToTrash");
+        } else {
+            Choose(RightClick(row), "resultMoveToTrash");
+        }
+        const QByteArray name = c.path.mid(c.path.lastIndexOf('/') + 1);
+        if (c.trashed) {
+            EXPECT_TRUE(catcher.MessageTexts().isEmpty());
+            EXPECT_FALSE(Exists(c.path));
+            EXPECT_TRUE(Exists(TrashDir() + "/files/" + name));
+            before.removeAt(row);
+            EXPECT_EQ(List().ItemIndex(), -1);
+            EXPECT_TRUE(form_->Mem_Vorschau->toPlainText().isEmpty());
+        } else {
+            ASSERT_EQ(catcher.MessageTexts().size(), 1);
+            const QStringList lines = catcher.MessageTexts().at(0).split('\n');
+            ASSERT_EQ(lines.size(), 3);
+            EXPECT_EQ(lines.at(0), "The file could not be moved to the trash:");
+            EXPECT_EQ(lines.at(1), QFile::decodeName(c.path));
+            EXPECT_FALSE(lines.at(2).isEmpty());
+            EXPECT_TRUE(Exists(c.path));
+            EXPECT_EQ(List().ItemIndex(), row);
+        }
+        QList<QByteArray> after;
+        for (int line = 0; line < List().Count(); ++line) after << List().NativePath(line);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(form_->Pan_ZahlSize->text(), "4 files 0");
+    }
+    ::chmod(readOnlyDir.constData(), 0755);
+}
+
+// Byte for byte: RFC 4180 quoting, a name that is not UTF-8, the local
+// offset in winter and summer, and a file gone since the search.
+TEST_P(ResultContextMenu, ListWithDetailsIsCsvReadWhenSaving) {
+    const QByteArray previousZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    const QByteArray awkward = dir_ + "/sub dir/a,b \"q\"\nc.txt";
+    const QByteArray gone = dir_ + "/sub dir/gone.txt";
+    AppendNative(awkward);
+    AppendNative(gone);
+    ASSERT_TRUE(cwd_.Write(QStringLiteral("sub dir/plain.txt"), "12345"));
+    auto setTime = [](const QByteArray& path, time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        return ::utimensat(AT_FDCWD, path.constData(), times, 0) == 0;
+    };
+    ASSERT_TRUE(setTime(odd_, 1700000000));     // 2023-11-14 22:13:20 UTC
+    ASSERT_TRUE(setTime(plain_, 1690000000));   // 2023-07-22 04:26:40 UTC
+    ASSERT_TRUE(setTime(awkward, 1000000000));  // 2001-09-09 01:46:40 UTC
+    const QString target = cwd_.FilePath(QStringLiteral("details.csv"));
+    QString title, proposed;
+    const SaveNameChooser previous =
+        SetSaveNameChooser([&](QWidget*, const QString& asked, const QString& name) {
+            title = asked;
+            proposed = name;
+            // Gone while the dialog is open: the details are read after it.
+            ::unlink(gone.constData());
+            return target;
+        });
+    MessageBoxCatcher catcher;
+    Choose(RightClick(2), "resultSaveDetails");
+    SetSaveNameChooser(previous);
+    qputenv("TZ", previousZone);
+    ::tzset();
+
+    EXPECT_TRUE(catcher.MessageTexts().isEmpty());
+    EXPECT_EQ(cwd_.Read(QStringLiteral("details.csv")),
+              "path,size,modified\r\n" + odd_ + ",0,2023-11-14T23:13:20+01:00\r\n" + plain_ +
+                  ",5,2023-07-22T06:26:40+02:00\r\n\"" + dir_ +
+                  "/sub dir/a,b \"\"q\"\"\nc.txt\",0,2001-09-09T03:46:40+02:00\r\n" + gone +
+                  ",,\r\n");
+    const bool deutsch = QLatin1String(GetParam()) == QLatin1String("DEU");
+    EXPECT_EQ(title, deutsch ? "Liste mit Details speichern" : "Save list with details");
+    EXPECT_TRUE(proposed.endsWith(deutsch ? "/kelmora-liste.csv" : "/kelmora-list.csv"));
+
+    // A failure is reported as for the plain list, and nothing is written.
+    const SaveNameChooser failing = SetSaveNameChooser(
+        [&](QWidget*, const QString&, const QString&) { return cwd_.FilePath("sub dir"); });
+    Choose(RightClick(0), "resultSaveDetails");
+    SetSaveNameChooser(failing);
+    ASSERT_EQ(catcher.MessageTexts().size(), 1);
+    EXPECT_TRUE(catcher.MessageTexts().at(0).endsWith("Is a directory"));
+}
+
+TEST_P(ResultContextMenu, PropertiesWithoutAFileManagerSaySo) {
+    MessageBoxCatcher catcher;
+    Choose(RightClick(0), "resultProperties");
+    const bool deutsch = QLatin1String(GetParam()) == QLatin1String("DEU");
+    EXPECT_EQ(catcher.MessageTexts(),
+              QStringList({QString(deutsch ? "Kein Dateimanager zeigt die Eigenschaften von:"
+                                           : "No file manager shows the properties of:") +
+                           "\n" + QFile::decodeName(odd_)}));
+}

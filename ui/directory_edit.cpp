@@ -11,6 +11,8 @@
 #include "answering_directory.h"
 #include "file_dialog_run.h"
 
+#include "folder_completion.h"
+
 TDirectoryEdit::TDirectoryEdit(QWidget* parent)
     : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
     // No length limit of its own: the file system sets the limit.
@@ -21,6 +23,7 @@ TDirectoryEdit::TDirectoryEdit(QWidget* parent)
     setFocusPolicy(edit_->focusPolicy());
     connect(edit_, &QLineEdit::textChanged, this, &TDirectoryEdit::TextChanged);
     connect(button_, &QToolButton::clicked, this, &TDirectoryEdit::RunDialog);
+    FolderCompletionEinrichten(*edit_);
 }
 
 QString TDirectoryEdit::Text() const { return edit_->text(); }

@@ -1,7 +1,8 @@
 #pragma once
 
 // An edit field with a button at its right end that opens the desktop's
-// directory chooser; the directory chosen replaces the field's text.
+// directory chooser; the directory chosen replaces the field's text. While
+// typing, the subfolders of what has been typed are offered.
 
 #include <QString>
 #include <QWidget>

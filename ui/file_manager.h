@@ -21,6 +21,12 @@ using FolderOpener = std::function<void(const QUrl& folder)>;
 // answers, the file's folder is opened by the folder opener instead.
 void ShowItem(const QByteArray& resultLine);
 
+// Asks the file manager for its properties window of the file of
+// `resultLine` (native path bytes). Returns at once; `noAnswer` runs on the
+// user-interface thread when no file manager answers: at once without a
+// session bus, later on an error reply (no such service among them).
+void ShowProperties(const QByteArray& resultLine, std::function<void()> noAnswer);
+
 // Opens the file of `resultLine` (native path bytes) with the desktop's
 // default application for its type, through the folder opener. Returns at
 // once; the default handler reports a failure later.

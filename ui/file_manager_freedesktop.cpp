@@ -1,7 +1,7 @@
-// The freedesktop.org way: org.freedesktop.FileManager1.ShowItems on the
-// session bus, called asynchronously; when that fails (no bus, no service,
-// an error reply) the file's folder goes to the default handler, which
-// reports what fails (desktop_opener.h).
+// The freedesktop.org way: org.freedesktop.FileManager1.ShowItems and
+// ShowItemProperties on the session bus, called asynchronously; when
+// ShowItems fails (no bus, no service, an error reply) the file's folder goes
+// to the default handler, which reports what fails (desktop_opener.h).
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -28,6 +28,29 @@ FolderOpener& CurrentOpener() {
 QUrl FolderOf(const QByteArray& absolutePath) {
     const QByteArray folder = absolutePath.left(absolutePath.lastIndexOf('/') + 1);
     return QUrl::fromEncoded(FileUri(folder).toLatin1(), QUrl::StrictMode);
+}
+
+// Calls `method` with the file's URL; `failed` runs when no file manager
+// answers.
+void CallFileManager(const QString& method, const QByteArray& absolutePath,
+                     std::function<void()> failed) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        failed();
+        return;
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                       QStringLiteral("/org/freedesktop/FileManager1"),
+                                       QStringLiteral("org.freedesktop.FileManager1"), method);
+    call << QStringList{FileUri(absolutePath)} << QString();
+    // Owned by the application until the reply has come, then freed.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [failed = std::move(failed)](QDBusPendingCallWatcher* finished) {
+                         if (finished->isError()) failed();
+                         finished->deleteLater();
+                     });
 }
 
 void OpenUrl(const QUrl& url) {
@@ -62,24 +85,12 @@ void ShowItem(const QByteArray& resultLine) {
     if (SplitResultLine(resultLine).directory.isEmpty()) return;
     const QByteArray path = AbsolutePath(resultLine);
     const QUrl folder = FolderOf(path);
+    CallFileManager(QStringLiteral("ShowItems"), path, [folder] { OpenUrl(folder); });
+}
 
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        OpenUrl(folder);
-        return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{FileUri(path)} << QString();
-    // Owned by the application until the reply has come, then freed.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [folder](QDBusPendingCallWatcher* finished) {
-                         if (finished->isError()) OpenUrl(folder);
-                         finished->deleteLater();
-                     });
+void ShowProperties(const QByteArray& resultLine, std::function<void()> noAnswer) {
+    CallFileManager(QStringLiteral("ShowItemProperties"), AbsolutePath(resultLine),
+                    std::move(noAnswer));
 }
 
 }  // namespace file_manager

@@ -33,6 +33,18 @@ struct ResultMenuTexts {
     const char* saveFileName;  // the name the save dialog proposes
     const char* fileMissing;   // followed by a line break and the path
     const char* saveFailed;    // followed by a line break, the path and the reason
+    const char* openWith;
+    const char* moveToTrash;
+    const char* copyFile;
+    const char* properties;
+    const char* saveDetails;
+    const char* saveDetailsTitle;     // title of the save dialog for the details
+    const char* saveDetailsFileName;  // the name that dialog proposes
+    const char* trashFailed;          // followed by a line break, the path and the reason
+    const char* noProperties;         // followed by a line break and the path
+    const char* openWithTitle;        // title of the dialog that chooses an application
+    const char* openWithAll;          // its check box that lists every application
+    const char* openWithNone;         // no application could be started: the reason follows
 };
 
 struct InterfaceTexts {

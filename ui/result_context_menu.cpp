@@ -8,11 +8,15 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <chrono>
+#include <QPointer>
+#include <QTextEdit>
 
+#include "desktop_trash.h"
 #include "file_manager.h"
 #include "interface_texts.h"
 #include "off_thread.h"
 #include "platform/file_info.h"
+#include "open_with_dialog.h"
 #include "result_list_box.h"
 #include "result_list_save.h"
 #include "result_mime.h"
@@ -42,8 +46,8 @@ bool IsMenuKey(const QKeyEvent& key) {
 // right clicks.
 class ResultListActions : public QObject {
   public:
-    ResultListActions(ResultListBox* list, const ResultMenuTexts& texts)
-        : QObject(list), list_(list), texts_(texts) {
+    ResultListActions(ResultListBox* list, QTextEdit* pane, const ResultMenuTexts& texts)
+        : QObject(list), list_(list), pane_(pane), texts_(texts) {
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
     }
@@ -115,8 +119,12 @@ class ResultListActions : public QObject {
         if (!line.isEmpty()) {
             QAction* open = AddItem(menu, "resultOpen", texts_.open, [this, line] { Open(line); });
             menu->setDefaultAction(open);
+            AddItem(menu, "resultOpenWith", texts_.openWith,
+                    [this, line] { OpenWith(list_->window(), line, texts_); });
             AddItem(menu, "resultShowInFileManager", texts_.showInFileManager,
                     [line] { file_manager::ShowItem(line); });
+            AddItem(menu, "resultProperties", texts_.properties,
+                    [this, line] { ShowProperties(line); });
             menu->addSeparator();
             AddItem(menu, "resultCopyPath", texts_.copyPath,
                     [this, line] { Copy(line, Part::Path); });
@@ -124,10 +132,18 @@ class ResultListActions : public QObject {
                     [this, line] { Copy(line, Part::Name); });
             AddItem(menu, "resultCopyFolder", texts_.copyFolder,
                     [this, line] { Copy(line, Part::Folder); });
+            AddItem(menu, "resultCopyFile", texts_.copyFile, [line] {
+                QGuiApplication::clipboard()->setMimeData(
+                    result_mime::FileClipboardData(line).release());
+            });
+            menu->addSeparator();
+            AddItem(menu, "resultMoveToTrash", texts_.moveToTrash, [this, line] { Trash(line); });
             menu->addSeparator();
         }
         AddItem(menu, "resultSaveList", texts_.saveList,
                 [this] { SaveResultList(list_->window(), *list_, texts_); });
+        AddItem(menu, "resultSaveDetails", texts_.saveDetails,
+                [this] { SaveResultList(list_->window(), *list_, texts_, ListFormat::Details); });
         menu->popup(globalPos, menu->defaultAction());
     }
 
@@ -157,16 +173,46 @@ class ResultListActions : public QObject {
         file_manager::OpenItem(line);
     }
 
+    void ShowProperties(const QByteArray& line) const {
+        // The list may be gone when a late error reply comes.
+        const QPointer<ResultListBox> list(list_);
+        const QString message =
+            QString::fromUtf8(texts_.noProperties) + QLatin1Char('\n') + QFile::decodeName(line);
+        file_manager::ShowProperties(line, [list, message] {
+            if (list) toolkit::RunGuarded([&message] { toolkit::MessageBox(message); });
+        });
+    }
+
+    void Trash(const QByteArray& line) {
+        if (const QString reason = MoveToTrash(line); !reason.isEmpty()) {
+            toolkit::MessageBox(QString::fromUtf8(texts_.trashFailed) + QLatin1Char('\n') +
+                                QFile::decodeName(line) + QLatin1Char('\n') + reason);
+            return;
+        }
+        // The pane shows the selected line's file.
+        const int selected = list_->ItemIndex();
+        bool paneShowedIt = false;
+        for (int row = list_->Count() - 1; row >= 0; --row) {
+            if (list_->NativePath(row) != line) continue;
+            paneShowedIt = paneShowedIt || row == selected;
+            list_->Delete(row);
+        }
+        if (!paneShowedIt) return;
+        list_->SetItemIndex(-1);
+        pane_->clear();
+    }
+
     static void Copy(const QByteArray& line, Part part) {
         QGuiApplication::clipboard()->setMimeData(result_mime::ClipboardData(line, part).release());
     }
 
     ResultListBox* list_;
+    QTextEdit* pane_;
     const ResultMenuTexts& texts_;
 };
 
 }  // namespace
 
-void ErgebnisMenueEinrichten(ResultListBox& list) {
-    new ResultListActions(&list, InterfaceTextsFor(Einstellungen.Sprache).ergebnisMenue);
+void ErgebnisMenueEinrichten(ResultListBox& list, QTextEdit& pane) {
+    new ResultListActions(&list, &pane, InterfaceTextsFor(Einstellungen.Sprache).ergebnisMenue);
 }

@@ -3,13 +3,18 @@
 // The results list's context menu and its keys, added to the main window
 // without touching its menus, double click or Enter:
 //   - right click on a line (it becomes the selection first), the Menu key or
-//     Shift+F10 on the selected line open the menu: Open (the default), Show
-//     in file manager, Copy path, Copy name, Copy folder path, Save list as…;
-//     on a separator line or without a line only Save list as…;
+//     Shift+F10 on the selected line open the menu: Open (the default), Open
+//     with…, Show in file manager, Properties, Copy path, Copy name, Copy
+//     folder path, Copy file, Move to Trash, Save list as…, Save list with
+//     details…; on a separator line or without a line only the two saves;
+//   - a file moved to the trash leaves the list (every line naming it), no
+//     other line is selected, the pane is emptied if it showed the file, and
+//     the status line keeps what the search reported;
 //   - Ctrl+C copies the selected path, Ctrl+Enter opens the selected file.
 // Texts in the language of this start.
 
+class QTextEdit;
 class ResultListBox;
 
-// Once, from the main window's FormCreate.
-void ErgebnisMenueEinrichten(ResultListBox& list);
+// Once, from the main window's FormCreate; `pane` is the information pane.
+void ErgebnisMenueEinrichten(ResultListBox& list, QTextEdit& pane);

@@ -10,6 +10,7 @@
 #include "answering_directory.h"
 #include "datei_ersetzen.h"
 #include "file_dialog_run.h"
+#include "details_csv.h"
 #include "interface_texts.h"
 #include "result_list_box.h"
 #include "result_mime.h"
@@ -38,32 +39,46 @@ SaveNameChooser& CurrentChooser() {
     return chooser;
 }
 
-}  // namespace
-
-QByteArray ResultListContent(const ResultListBox& list) {
+QByteArray PathLines(const QList<QByteArray>& paths) {
     QByteArray content;
-    for (int row = 0; row < list.Count(); ++row) {
-        const QByteArray line = list.NativePath(row);
-        if (!result_mime::NamesFile(line)) continue;
-        content += line;
+    for (const QByteArray& path : paths) {
+        content += path;
         content += '\n';
     }
     return content;
 }
+
+}  // namespace
+
+QList<QByteArray> ResultListPaths(const ResultListBox& list) {
+    QList<QByteArray> paths;
+    for (int row = 0; row < list.Count(); ++row) {
+        QByteArray line = list.NativePath(row);
+        if (result_mime::NamesFile(line)) paths << std::move(line);
+    }
+    return paths;
+}
+
+QByteArray ResultListContent(const ResultListBox& list) { return PathLines(ResultListPaths(list)); }
 
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) {
     if (!chooser) chooser = AskWithDialog;
     return std::exchange(CurrentChooser(), std::move(chooser));
 }
 
-void SaveResultList(QWidget* parent, const ResultListBox& list, const ResultMenuTexts& texts) {
+void SaveResultList(QWidget* parent, const ResultListBox& list, const ResultMenuTexts& texts,
+                    ListFormat format) {
+    const bool details = format == ListFormat::Details;
     // Taken before the dialog: a search may go on appending while it is open,
     // and what is saved is the list the user asked to save.
-    const QByteArray content = ResultListContent(list);
+    const QList<QByteArray> paths = ResultListPaths(list);
     const SaveNameChooser chooser = CurrentChooser();
-    const QString fileName = chooser(parent, QString::fromUtf8(texts.saveTitle),
-                                     QDir::home().filePath(QString::fromUtf8(texts.saveFileName)));
+    const QString fileName =
+        chooser(parent, QString::fromUtf8(details ? texts.saveDetailsTitle : texts.saveTitle),
+                QDir::home().filePath(
+                    QString::fromUtf8(details ? texts.saveDetailsFileName : texts.saveFileName)));
     if (fileName.isEmpty()) return;
+    const QByteArray content = details ? DetailsCsv(paths) : PathLines(paths);
     try {
         DateiErsetzen(fileName, content);
     } catch (const std::system_error& error) {

@@ -49,6 +49,13 @@ std::unique_ptr<QMimeData> ClipboardData(const QByteArray& line, Part part) {
     return data;
 }
 
+std::unique_ptr<QMimeData> FileClipboardData(const QByteArray& line) {
+    auto data = DragData(line);
+    const QByteArray uri = file_manager::FileUri(file_manager::AbsolutePath(line)).toLatin1();
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + uri);
+    return data;
+}
+
 std::unique_ptr<QMimeData> DragData(const QByteArray& line) {
     auto data = std::make_unique<QMimeData>();
     data->setData(QStringLiteral("text/uri-list"), UriList(line));

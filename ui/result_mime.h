@@ -24,6 +24,11 @@ QByteArray FolderOf(const QByteArray& line);
 // also text/uri-list with the URL of the file (Path, Name) or of its folder.
 std::unique_ptr<QMimeData> ClipboardData(const QByteArray& line, Part part);
 
+// The file itself, for pasting in a file manager: text/uri-list with its
+// URL, x-special/gnome-copied-files ("copy", a line break, the URL) for
+// GNOME Files, Nemo and Thunar, and text/plain with its path.
+std::unique_ptr<QMimeData> FileClipboardData(const QByteArray& line);
+
 // For dragging the line out: text/uri-list with the file's URL and
 // text/plain with its path.
 std::unique_ptr<QMimeData> DragData(const QByteArray& line);

@@ -234,7 +234,7 @@ void TF_Menu::FormCreate() {
     ShrinkFontToFit(*Lbl_Maske);
 
     BarrierefreiEinrichten();
-    ErgebnisMenueEinrichten(*LB_Ergebnisse);
+    ErgebnisMenueEinrichten(*LB_Ergebnisse, *Mem_Vorschau);
 }
 
 void TF_Menu::FormActivate() {

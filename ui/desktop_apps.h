@@ -1,0 +1,31 @@
+#pragma once
+
+// The applications the desktop knows, through GIO: its desktop entries and
+// the MIME-apps rules (defaults, associations, the user's choices), so
+// nothing here reads desktop entries itself. A file is handed to an
+// application as an argument of its own, never through a shell.
+
+#include <QByteArray>
+#include <QIcon>
+#include <QString>
+#include <vector>
+
+struct DesktopApp {
+    QString id;    // the desktop entry's name, such as "org.gnome.gedit.desktop"
+    QString name;  // as the desktop's menu shows it
+    QIcon icon;
+};
+
+// The file's MIME type, from its name and, where that leaves doubt, its content.
+QByteArray MimeTypeOf(const QByteArray& path);
+
+// The applications for `mimeType`, the default one first, as the desktop
+// recommends them.
+std::vector<DesktopApp> RecommendedApps(const QByteArray& mimeType);
+
+// Every other application shown in menus, by name.
+std::vector<DesktopApp> OtherApps(const QByteArray& mimeType);
+
+// Starts the application `id` with the file at `path` (native bytes).
+// Returns an empty text when it was started, else the reason.
+QString LaunchApp(const QString& id, const QByteArray& path);

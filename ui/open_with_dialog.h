@@ -1,0 +1,15 @@
+#pragma once
+
+// The Open with… dialog: the applications the desktop recommends for the
+// file's type, with their names and icons, and every other one once "Show
+// all applications" is checked. Arrows choose, Return or a double click
+// starts the chosen one with the file, Escape cancels.
+
+#include <QByteArray>
+
+class QWidget;
+struct ResultMenuTexts;
+
+// Asks and starts; an application that cannot be started is reported in a
+// message box. Returns when the dialog is closed.
+void OpenWith(QWidget* parent, const QByteArray& path, const ResultMenuTexts& texts);
