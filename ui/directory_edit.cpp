@@ -10,7 +10,6 @@
 
 #include "answering_directory.h"
 #include "file_dialog_run.h"
-
 #include "folder_completion.h"
 
 TDirectoryEdit::TDirectoryEdit(QWidget* parent)

@@ -7,16 +7,16 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <chrono>
 #include <QPointer>
 #include <QTextEdit>
+#include <chrono>
 
 #include "desktop_trash.h"
 #include "file_manager.h"
 #include "interface_texts.h"
 #include "off_thread.h"
-#include "platform/file_info.h"
 #include "open_with_dialog.h"
+#include "platform/file_info.h"
 #include "result_list_box.h"
 #include "result_list_save.h"
 #include "result_mime.h"

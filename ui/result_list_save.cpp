@@ -9,8 +9,8 @@
 
 #include "answering_directory.h"
 #include "datei_ersetzen.h"
-#include "file_dialog_run.h"
 #include "details_csv.h"
+#include "file_dialog_run.h"
 #include "interface_texts.h"
 #include "result_list_box.h"
 #include "result_mime.h"
