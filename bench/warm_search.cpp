@@ -4,16 +4,13 @@
 // included) against `find -printf` and `fdfind` reading every size as the
 // window does (`-S -100t`), alternating, for the masks `*.h` and `*.*`.
 //
-//   warm_search [--rounds N] [--mask MASK] [--first-threads N]
-//               [--slow-read-us N] [DIR]
+//   warm_search [--rounds N] [--mask MASK] [--threads N] [DIR]
 //
 // DIR is /usr by default; every contender runs once untimed first, so the
-// tree is in the page cache before the first timed round. --first-threads
-// and --slow-read-us set the read-ahead's helpers started with the walk and
-// the read time that starts another (ReadAhead), to compare settings.
+// tree is in the page cache before the first timed round. --threads sets the
+// read-ahead's helper threads (ReadAhead::threads), to compare settings.
 
 #include <QApplication>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -27,14 +24,11 @@
 int main(int argc, char** argv) {
     try {
         bench::Arguments args(argc, argv,
-                              "usage: warm_search [--rounds N] [--mask MASK] [--first-threads N] "
-                              "[--slow-read-us N] [DIR]");
+                              "usage: warm_search [--rounds N] [--mask MASK] [--threads N] [DIR]");
         const int rounds = args.Number("--rounds", 7);
         const std::string onlyMask = args.Text("--mask", "");
         ReadAhead readAhead;
-        readAhead.firstThreads = args.Number("--first-threads", readAhead.firstThreads);
-        readAhead.slowRead = std::chrono::microseconds(
-            args.Number("--slow-read-us", static_cast<int>(readAhead.slowRead.count())));
+        readAhead.threads = args.Number("--threads", readAhead.threads);
         const std::string dir = args.Positional("/usr");
         args.CheckAllUsed();
         const std::vector<std::string> masks = onlyMask.empty()
@@ -50,10 +44,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(scratch);
 
         bench::ShownMainWindow shown;
-        std::printf(
-            "read-ahead: up to %d helpers, %d at the start, another after a read of %lld us\n",
-            readAhead.threads, readAhead.firstThreads,
-            static_cast<long long>(readAhead.slowRead.count()));
+        std::printf("read-ahead: %d helper threads\n", readAhead.threads);
         shown.Form().SetReadAhead(readAhead);
         bench::WindowSearch window(shown);
         for (const std::string& mask : masks) {

@@ -152,13 +152,6 @@ struct ListingPrefetch::Shared {
     static void Serve(const std::shared_ptr<Shared>& self);
     // A node parked behind another walk's read goes back into the queue.
     void Unpark(DirNode& node);
-    // Starts one more helper, unless all allowed are running or the walk has
-    // ended. The lock is held; the thread is started after it is given up,
-    // by StartReserved.
-    bool ReserveHelper();
-    static void StartReserved(const std::shared_ptr<Shared>& self);
-    // Wakes idle helpers for `count` new directories, no more.
-    void WakeFor(std::size_t count);
 
     // The next node to read, or nullptr; the lock is held.
     DirNode* Next();
@@ -186,34 +179,7 @@ struct ListingPrefetch::Shared {
     std::size_t listingsAhead = 0;
     std::size_t bytesAhead = 0;
     std::size_t handlesKept = 0;
-    int helpers = 0;      // started, or reserved to be started
-    int idleHelpers = 0;  // waiting for work
 };
-
-bool ListingPrefetch::Shared::ReserveHelper() {
-    if (cancelled || helpers >= std::max(1, limits.threads)) return false;
-    ++helpers;
-    return true;
-}
-
-void ListingPrefetch::Shared::StartReserved(const std::shared_ptr<Shared>& self) {
-    try {
-        std::thread([self] { Serve(self); }).detach();
-    } catch (const std::system_error&) {
-        // Fewer helpers only read less in parallel.
-        const std::lock_guard lock(self->mutex);
-        --self->helpers;
-    }
-}
-
-void ListingPrefetch::Shared::WakeFor(std::size_t count) {
-    const std::size_t wake = std::min<std::size_t>(count, static_cast<std::size_t>(idleHelpers));
-    if (wake == 1) {
-        work.notify_one();
-    } else if (wake > 1) {
-        work.notify_all();
-    }
-}
 
 DirNode* ListingPrefetch::Shared::Next() {
     if (awaited != nullptr && awaited->state == DirNode::State::Queued) {
@@ -347,7 +313,11 @@ void ListingPrefetch::Shared::Publish(DirNode& node, ReadResult& result,
         (parent == nullptr || (!node.children.empty() && handlesKept < limits.handles))) {
         KeepHandle(node, std::move(result.dir));
     }
-    WakeFor(node.children.size());
+    if (node.children.size() == 1) {
+        work.notify_one();
+    } else if (!node.children.empty()) {
+        work.notify_all();
+    }
 
     node.listing = std::move(result.listing);
     node.listingBytes = node.listing.files.size() +
@@ -362,7 +332,11 @@ void ListingPrefetch::Shared::Unpark(DirNode& node) {
     if (cancelled || node.state != DirNode::State::Parked) return;
     node.state = DirNode::State::Queued;
     queue.insert(&node);
-    WakeFor(1);
+    if (awaited == &node) {
+        work.notify_all();
+    } else {
+        work.notify_one();
+    }
 }
 
 void ListingPrefetch::Shared::Serve(const std::shared_ptr<Shared>& self) {
@@ -373,9 +347,7 @@ void ListingPrefetch::Shared::Serve(const std::shared_ptr<Shared>& self) {
         if (shared.cancelled) return;
         DirNode* node = shared.Next();
         if (node == nullptr) {
-            ++shared.idleHelpers;
             shared.work.wait(lock);
-            --shared.idleHelpers;
             continue;
         }
         ReadKey key;
@@ -397,9 +369,7 @@ void ListingPrefetch::Shared::Serve(const std::shared_ptr<Shared>& self) {
             node->parent == nullptr ? nullptr : shared.Locate(node->parent, hops);
         lock.unlock();
 
-        const auto readStart = std::chrono::steady_clock::now();
         ReadResult result = shared.Read(*node, from ? from->get() : AT_FDCWD, hops);
-        const bool slow = std::chrono::steady_clock::now() - readStart >= shared.limits.slowRead;
         from.reset();
         if (keyed) {
             for (const ReadsInFlight::Parked& parked : inFlight.End(key)) {
@@ -415,12 +385,6 @@ void ListingPrefetch::Shared::Serve(const std::shared_ptr<Shared>& self) {
         // After the end of the walk the listing is not wanted any more; the
         // node itself is still there, the tree being owned by `self`.
         if (!shared.cancelled) shared.Publish(*node, result, release);
-        // This read waited: more reads in flight would hide the next waits.
-        if (slow && !shared.queue.empty() && shared.idleHelpers == 0 && shared.ReserveHelper()) {
-            lock.unlock();
-            StartReserved(self);
-            lock.lock();
-        }
         // Handles are closed without the lock: a close may wait for the
         // file system.
         if (!release.empty() || result.dir.valid() || result.reopenedParent.valid()) {
@@ -438,15 +402,12 @@ ListingPrefetch::ListingPrefetch(const std::string& startPath, const MaskMatcher
     shared_->start = std::make_unique<DirNode>();
     shared_->start->name = startPath;
     shared_->queue.insert(shared_->start.get());
-    const int first =
-        std::clamp(shared_->limits.firstThreads, 1, std::max(1, shared_->limits.threads));
-    shared_->helpers = first;
-    for (int i = 0; i < first; ++i) {
+    const int threads = std::max(1, shared_->limits.threads);
+    for (int i = 0; i < threads; ++i) {
         try {
             std::thread([self = shared_] { Shared::Serve(self); }).detach();
         } catch (const std::system_error&) {
             // Fewer helpers only read less in parallel; none cannot walk.
-            shared_->helpers = i;
             if (i > 0) break;
             Cancel();
             throw;
@@ -466,18 +427,10 @@ const DirListing* ListingPrefetch::Take(DirNode& node, const std::function<void(
     if (shared.cancelled) return nullptr;
     if (node.state != DirNode::State::Read) {
         shared.awaited = &node;
-        if (node.state == DirNode::State::Queued) shared.WakeFor(1);
+        if (node.state == DirNode::State::Queued) shared.work.notify_all();
         auto lastRun = std::chrono::steady_clock::now();
         while (node.state != DirNode::State::Read) {
             shared.listingRead.wait_for(lock, kWaitSlice);
-            // Every helper is busy with reads that wait (or never answer),
-            // none has come to this one: one more helper reads it.
-            if (node.state == DirNode::State::Queued && shared.idleHelpers == 0 &&
-                shared.ReserveHelper()) {
-                lock.unlock();
-                Shared::StartReserved(shared_);
-                lock.lock();
-            }
             if (node.state == DirNode::State::Read || !whileWaiting) continue;
             const auto now = std::chrono::steady_clock::now();
             if (now - lastRun < kWaitSlice) continue;

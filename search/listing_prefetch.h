@@ -16,8 +16,7 @@
 //   helper thread (shared_ptr), so a helper stuck in a system call after the
 //   walk has ended keeps only this alive, nothing of the caller's.
 // - Helper threads: detached; each takes the earliest node to read, reads it
-//   without holding the lock, publishes the listing and takes the next. One
-//   starts with the walk; more start only while reads wait (ReadAhead). They
+//   without holding the lock, publishes the listing and takes the next. They
 //   end when the walk has ended and their read in flight has returned.
 // - Reads in flight (listing_prefetch.cpp): process-wide, so that a directory
 //   whose read has not returned is not read again by a later walk's helper;
@@ -29,7 +28,6 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,15 +43,9 @@ struct ReadAhead {
     // Threads waiting for the file system, not computing: more than the
     // processors, so that many reads are in flight on a slow disk or mount.
     // On a file system that answers every request after 2 ms, the walk takes
-    // about 40 s divided by this number (docs/performance.md).
+    // about 40 s divided by this number (docs/performance.md); on a warm cache
+    // 8 to 32 threads make no measurable difference.
     int threads = 16;
-    // Helpers started with the walk. More start, one at a time up to
-    // `threads`, only while reads wait: when a read took `slowRead` or longer
-    // and more directories are queued, or when the walk has waited a slice
-    // for a directory no helper has taken. On a warm cache reads never wait,
-    // so one helper does all of them and no idle threads are woken.
-    int firstThreads = 1;
-    std::chrono::microseconds slowRead{1000};
     // Listings read but not yet walked, at most; the listing the walk waits
     // for is read even beyond these bounds.
     std::size_t listings = 4096;

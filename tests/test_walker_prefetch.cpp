@@ -73,12 +73,11 @@ ReadAhead OneAtATime() {
     return readAhead;
 }
 
-// Three threads from the start, two listings ahead, a byte bound every
-// listing exceeds and two kept handles: every bound is hit on the trees below.
+// Three threads, two listings ahead, a byte bound every listing exceeds and
+// two kept handles: every bound is hit on the trees below.
 ReadAhead Tight() {
     ReadAhead readAhead;
     readAhead.threads = 3;
-    readAhead.firstThreads = 3;
     readAhead.listings = 2;
     readAhead.bytes = 1;
     readAhead.handles = 2;
@@ -192,42 +191,6 @@ TEST_F(WalkerPrefetch, DirectoryRemovedAndOneMadeUnreadableDuringTheWalk) {
         std::filesystem::remove_all(Path(order[1]));
         std::filesystem::remove_all(Path(order[2]));
     }
-}
-
-// Reads that wait (a slow disk or mount) bring more helpers, up to the
-// limit, so that several reads are in flight; the walk stays the walk of one
-// read at a time. A walk whose helpers never grew would read one directory
-// after the other.
-TEST_F(WalkerPrefetch, ReadsThatWaitStartMoreHelpersUpToTheLimit) {
-    for (int i = 0; i < 12; ++i) {
-        const std::string dir = "d" + std::to_string(i);
-        MakeDir(dir);
-        MakeFile(dir + "/f.txt", 1);
-    }
-    Walk expected;
-    expected.readAhead = OneAtATime();
-    expected.Run(root_, QStringLiteral("*.txt"));
-
-    std::mutex mutex;
-    int inFlight = 0;
-    int mostInFlight = 0;
-    Walk walk;
-    walk.readAhead.threads = 4;
-    walk.readAhead.beforeRead = [&](const std::string&) {
-        {
-            const std::lock_guard lock(mutex);
-            mostInFlight = std::max(mostInFlight, ++inFlight);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const std::lock_guard lock(mutex);
-        --inFlight;
-    };
-    walk.Run(root_, QStringLiteral("*.txt"));
-    walk.readAhead = {};
-
-    EXPECT_TRUE(walk == expected);
-    EXPECT_GE(mostInFlight, 2);
-    EXPECT_LE(mostInFlight, 4);
 }
 
 // A read that never returns (a hung mount): Stop, pressed while the walk
