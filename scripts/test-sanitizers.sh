@@ -23,5 +23,10 @@ cd "$build"
 # benchmark's smoke test does with its own child; that one test runs with
 # the other two sanitizers only.
 traced='^walker_syscalls_smoke$'
-ctest --output-on-failure -j"$(nproc)" -E "$traced"
+# GIO's trash leaks inside GLib (tests/lsan.supp); its suppression needs whole
+# stacks, which only the slow unwinder gives, so the tests that move files to
+# the trash run with it (about three times slower).
+trashing='^test_result_context_menu'
+ctest --output-on-failure -j"$(nproc)" -E "$traced|$trashing"
+ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" ctest --output-on-failure -j"$(nproc)" -R "$trashing"
 ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" ctest --output-on-failure -R "$traced"
