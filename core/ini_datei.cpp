@@ -152,13 +152,10 @@ void IniDatei::WriteString(const QString& section, const QString& key, const QSt
 }
 
 void IniDatei::WriteStrings(std::initializer_list<IniWert> werte) {
+    // A value given as bytes is checked as those bytes, one character each.
     for (const IniWert& wert : werte) {
-        PruefeSchreibbar(wert.section, wert.key, wert.value);
-        if (wert.bytes && (wert.bytes->contains('\r') || wert.bytes->contains('\n') ||
-                           wert.bytes->contains('\0'))) {
-            throw std::invalid_argument(
-                "settings values must not contain line breaks or zero characters");
-        }
+        PruefeSchreibbar(wert.section, wert.key,
+                         wert.bytes ? QString::fromLatin1(*wert.bytes) : wert.value);
     }
     std::visit(
         [&](auto& inhalt) {
