@@ -9,12 +9,12 @@
 
 #include "command_line.h"
 #include "kelmora_application.h"
+#include "main_window/u_menu.h"
 #include "program_setup.h"
 #include "signal_ende.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
-#include "u_menu.h"
 #include "u_start.h"
 
 int main(int argc, char** argv) {

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "program_logo.h"
 #include "toolkit.h"
+#include "widgets/program_logo.h"
 
 void ProgrammEinrichten() {
     // The caption of message boxes only: Qt would append an application

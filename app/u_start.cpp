@@ -5,11 +5,11 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-#include "logo_window_look.h"
-#include "program_logo.h"
+#include "main_window/u_menu.h"
 #include "toolkit.h"
 #include "u_global.h"
-#include "u_menu.h"
+#include "widgets/program_logo.h"
+#include "windows/logo_window_look.h"
 
 TF_Start* F_Start = nullptr;
 

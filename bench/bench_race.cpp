@@ -11,7 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "u_menu.h"
+#include "main_window/u_menu.h"
 
 extern char** environ;
 

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "result_list_box.h"
 #include "result_list_model.h"
+#include "results_list/result_list_box.h"
 #include "toolkit.h"
 #include "u_global.h"
 

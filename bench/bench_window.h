@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench_support.h"
+#include "main_window/u_menu.h"
 #include "main_window_session.h"
-#include "u_menu.h"
 
 class QApplication;
 

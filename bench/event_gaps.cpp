@@ -45,8 +45,8 @@
 #include "bench_tree.h"
 #include "bench_window.h"
 #include "latency_mount.h"
-#include "result_list_box.h"
 #include "result_list_model.h"
+#include "results_list/result_list_box.h"
 #include "u_global.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "bench_support.h"
 #include "bench_window.h"
 #include "result_lines.h"
-#include "result_list_box.h"
+#include "results_list/result_list_box.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

@@ -28,7 +28,7 @@
 #include "bench_support.h"
 #include "bench_window.h"
 #include "result_lines.h"
-#include "result_list_box.h"
+#include "results_list/result_list_box.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "bench_support.h"
 #include "bench_tree.h"
 #include "bench_window.h"
-#include "result_list_box.h"
 #include "result_list_model.h"
+#include "results_list/result_list_box.h"
 #include "u_global.h"
 #include "walker.h"
 

@@ -2,7 +2,7 @@
 
 // Everything the information pane shows for one line of the results list,
 // gathered from the line's native path bytes without widgets; the pane
-// (ui/info_pane.h) only draws it.
+// (ui/info_pane/info_pane.h) only draws it.
 
 #include <QByteArray>
 #include <QString>

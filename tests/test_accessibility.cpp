@@ -24,16 +24,16 @@
 #include <memory>
 #include <vector>
 
-#include "directory_edit.h"
-#include "file_manager.h"
+#include "desktop/file_manager.h"
+#include "main_window/u_menu.h"
 #include "main_window_fixture.h"
-#include "result_list_box.h"
+#include "results_list/result_list_box.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
-#include "u_hilfe.h"
-#include "u_menu.h"
+#include "widgets/directory_edit.h"
+#include "windows/u_hilfe.h"
 
 // Readable QString values in failure messages.
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

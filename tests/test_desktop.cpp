@@ -14,16 +14,16 @@
 #include <QTimer>
 #include <memory>
 
-#include "desktop_opener.h"
-#include "directory_edit.h"
+#include "desktop/desktop_opener.h"
+#include "main_window/u_menu.h"
 #include "program_setup.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
-#include "u_hilfe.h"
-#include "u_menu.h"
-#include "u_ueber.h"
+#include "widgets/directory_edit.h"
+#include "windows/u_hilfe.h"
+#include "windows/u_ueber.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 

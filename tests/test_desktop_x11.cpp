@@ -15,13 +15,13 @@
 #include <functional>
 #include <memory>
 
+#include "main_window/u_menu.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
-#include "u_hilfe.h"
-#include "u_menu.h"
-#include "u_ueber.h"
+#include "windows/u_hilfe.h"
+#include "windows/u_ueber.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "folder_completion.h"
+#include "widgets/folder_completion.h"
 
 namespace {
 

@@ -17,15 +17,15 @@
 #include <memory>
 #include <vector>
 
-#include "logo_window_look.h"
+#include "main_window/u_menu.h"
 #include "main_window_session.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
-#include "u_hilfe.h"
-#include "u_menu.h"
-#include "u_ueber.h"
+#include "windows/logo_window_look.h"
+#include "windows/u_hilfe.h"
+#include "windows/u_ueber.h"
 
 namespace {
 

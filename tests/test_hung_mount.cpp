@@ -26,12 +26,12 @@
 #include <mutex>
 #include <thread>
 
-#include "directory_edit.h"
-#include "file_manager.h"
+#include "desktop/file_manager.h"
 #include "latency_mount.h"
+#include "main_window/u_menu.h"
 #include "main_window_fixture.h"
-#include "result_list_box.h"
-#include "u_menu.h"
+#include "results_list/result_list_box.h"
+#include "widgets/directory_edit.h"
 
 namespace {
 

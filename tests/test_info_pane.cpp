@@ -29,14 +29,14 @@
 #include "datei_groesse.h"
 #include "file_details.h"
 #include "file_times.h"
-#include "info_pane.h"
-#include "monospace_font.h"
+#include "info_pane/info_pane.h"
+#include "info_pane/rich_memo.h"
+#include "main_window/u_menu.h"
 #include "pe_builder.h"
 #include "platform/file_info.h"
-#include "result_list_box.h"
-#include "rich_memo.h"
+#include "results_list/result_list_box.h"
 #include "text_preview.h"
-#include "u_menu.h"
+#include "widgets/monospace_font.h"
 
 namespace {
 

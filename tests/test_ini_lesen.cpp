@@ -12,11 +12,11 @@
 #include <QTemporaryDir>
 
 #include "child_process.h"
+#include "main_window/u_menu.h"
 #include "message_box_catcher.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
-#include "u_menu.h"
 
 using test_support::LimitFileSize;
 using test_support::RunInChild;

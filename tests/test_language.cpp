@@ -18,13 +18,13 @@
 
 #include "child_process.h"
 #include "ini_datei.h"
+#include "main_window/u_menu.h"
 #include "main_window_fixture.h"
 #include "message_box_catcher.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
-#include "u_hilfe.h"
-#include "u_menu.h"
+#include "windows/u_hilfe.h"
 
 namespace {
 

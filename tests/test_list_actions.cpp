@@ -20,13 +20,13 @@
 #include <QTimer>
 #include <memory>
 
-#include "file_manager.h"
+#include "desktop/file_manager.h"
+#include "desktop/open_failure.h"
+#include "main_window/u_menu.h"
 #include "main_window_fixture.h"
 #include "message_box_catcher.h"
-#include "open_failure.h"
-#include "result_list_box.h"
+#include "results_list/result_list_box.h"
 #include "u_global.h"
-#include "u_menu.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 

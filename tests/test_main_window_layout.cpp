@@ -20,15 +20,15 @@
 #include <QToolButton>
 #include <memory>
 
-#include "directory_edit.h"
+#include "main_window/u_menu.h"
 #include "main_window_fixture.h"
 #include "message_box_catcher.h"
-#include "result_list_box.h"
+#include "results_list/result_list_box.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
-#include "u_menu.h"
+#include "widgets/directory_edit.h"
 
 namespace {
 

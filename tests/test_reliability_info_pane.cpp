@@ -19,10 +19,10 @@
 #include <functional>
 
 #include "child_process.h"
-#include "info_pane.h"
+#include "info_pane/info_pane.h"
+#include "info_pane/rich_memo.h"
 #include "pe_builder.h"
 #include "platform/unique_fd.h"
-#include "rich_memo.h"
 #include "text_preview.h"
 
 namespace {

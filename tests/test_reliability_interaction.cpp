@@ -17,14 +17,14 @@
 #include <functional>
 #include <memory>
 
+#include "main_window/u_menu.h"
 #include "main_window_fixture.h"
 #include "message_box_catcher.h"
-#include "result_list_box.h"
+#include "results_list/result_list_box.h"
 #include "temporary_working_directory.h"
 #include "u_global.h"
-#include "u_hilfe.h"
-#include "u_menu.h"
-#include "u_ueber.h"
+#include "windows/u_hilfe.h"
+#include "windows/u_ueber.h"
 
 namespace {
 

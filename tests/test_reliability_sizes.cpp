@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
+#include "main_window/u_menu.h"
 #include "main_window_session.h"
 #include "message_box_catcher.h"
 #include "platform/unique_fd.h"
-#include "u_menu.h"
 
 namespace {
 

@@ -23,16 +23,16 @@
 #include <memory>
 
 #include "child_process.h"
+#include "main_window/u_menu.h"
 #include "message_box_catcher.h"
-#include "result_list_box.h"
+#include "results_list/result_list_box.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
-#include "u_hilfe.h"
-#include "u_menu.h"
 #include "u_start.h"
-#include "u_ueber.h"
+#include "windows/u_hilfe.h"
+#include "windows/u_ueber.h"
 
 namespace {
 

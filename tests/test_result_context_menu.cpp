@@ -24,14 +24,14 @@
 #include <QTextEdit>
 #include <memory>
 
-#include "file_manager.h"
+#include "desktop/file_manager.h"
+#include "main_window/u_menu.h"
 #include "main_window_fixture.h"
 #include "message_box_catcher.h"
-#include "result_list_box.h"
-#include "result_list_save.h"
-#include "result_mime.h"
+#include "results_list/result_list_box.h"
+#include "results_list/result_list_save.h"
+#include "results_list/result_mime.h"
 #include "u_global.h"
-#include "u_menu.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 #include <functional>
 #include <memory>
 
+#include "main_window/u_menu.h"
 #include "main_window_fixture.h"
 #include "message_box_catcher.h"
 #include "read_gate.h"
 #include "replace_counter.h"
-#include "result_list_box.h"
+#include "results_list/result_list_box.h"
 #include "toolkit.h"
 #include "u_global.h"
-#include "u_menu.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "main_window/u_menu.h"
 #include "screenshot_session.h"
-#include "u_hilfe.h"
-#include "u_menu.h"
-#include "u_ueber.h"
+#include "windows/u_hilfe.h"
+#include "windows/u_ueber.h"
 
 namespace {
 

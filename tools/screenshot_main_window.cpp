@@ -16,9 +16,9 @@
 #include <QTest>
 #include <cstdio>
 
-#include "result_list_box.h"
+#include "main_window/u_menu.h"
+#include "results_list/result_list_box.h"
 #include "screenshot_session.h"
-#include "u_menu.h"
 
 namespace {
 

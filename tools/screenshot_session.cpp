@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "program_logo.h"
 #include "toolkit.h"
+#include "widgets/program_logo.h"
 
 // The platform is chosen when the application object is made, so the
 // variable is set on the way to its constructor.

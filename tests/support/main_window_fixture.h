@@ -25,10 +25,10 @@
 #include <memory>
 #include <string_view>
 
+#include "main_window/u_menu.h"
 #include "main_window_session.h"
 #include "result_lines.h"
-#include "result_list_box.h"
-#include "u_menu.h"
+#include "results_list/result_list_box.h"
 
 namespace test_support {
 

@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "directory_edit.h"
-#include "result_list_box.h"
+#include "main_window/u_menu.h"
+#include "results_list/result_list_box.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
-#include "u_menu.h"
+#include "widgets/directory_edit.h"
 
 namespace test_support {
 

@@ -1,0 +1,91 @@
+#include "desktop/desktop_opener.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "desktop/open_failure.h"
+
+namespace desktop_opener {
+namespace {
+
+struct RunEnd {
+    std::optional<int> status;  // empty while still running at the watch's end
+    bool started = true;        // false: the program could not be run
+    QByteArray output;          // standard output, when read
+};
+
+// Runs `program` as a child the window does not wait for. `done` gets its end,
+// or, once kWatchMilliseconds have passed, an end without status; it is called
+// once, from the event loop. The process object lives until the program ends
+// (when the application ends first, Qt ends the opener; what it started stays).
+void RunWatched(const QString& program, const QStringList& arguments, bool readOutput,
+                std::function<void(const RunEnd&)> done) {
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(readOutput ? QProcess::ForwardedErrorChannel
+                                              : QProcess::ForwardedChannels);
+    auto pending = std::make_shared<std::function<void(const RunEnd&)>>(std::move(done));
+    // Called outside the process's own signals, as `done` may open a modal box.
+    const auto finish = [pending](const RunEnd& end) {
+        if (!*pending) return;
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [report = std::exchange(*pending, {}), end] { report(end); });
+    };
+    QTimer::singleShot(kWatchMilliseconds, process, [finish] { finish(RunEnd{}); });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, finish](int code, QProcess::ExitStatus exit) {
+                         finish(RunEnd{exit == QProcess::NormalExit ? code : 128, true,
+                                       process->readAllStandardOutput()});
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, finish](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         finish(RunEnd{std::nullopt, false, {}});
+                         process->deleteLater();
+                     });
+    process->start();
+}
+
+QString Shown(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
+
+void RunOpener(const QUrl& url) {
+    RunWatched(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)}, false,
+               [url](const RunEnd& end) {
+                   if (!end.started) {
+                       ReportOpenFailure(Shown(url), OpenFailure::NotStarted);
+                   } else if (end.status && *end.status != 0) {
+                       ReportOpenFailure(Shown(url), OpenFailure::Failed, *end.status);
+                   }
+               });
+}
+
+}  // namespace
+
+void Open(const QUrl& url) {
+    if (!url.path().endsWith(QLatin1Char('/'))) {
+        RunOpener(url);
+        return;
+    }
+    // Asked first, so a desktop that names Kelmora for folders does not get a
+    // second, empty Kelmora window over this one.
+    RunWatched(
+        QStringLiteral("xdg-mime"),
+        {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")},
+        true, [url](const RunEnd& end) {
+            if (end.output.trimmed().startsWith(kDesktopId)) {
+                ReportOpenFailure(Shown(url), OpenFailure::NoFileManager);
+            } else {
+                RunOpener(url);
+            }
+        });
+}
+
+}  // namespace desktop_opener

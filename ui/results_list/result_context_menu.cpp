@@ -1,0 +1,218 @@
+#include "results_list/result_context_menu.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QTextEdit>
+#include <chrono>
+
+#include "desktop/desktop_trash.h"
+#include "desktop/file_manager.h"
+#include "off_thread.h"
+#include "platform/file_info.h"
+#include "results_list/result_list_box.h"
+#include "results_list/result_list_save.h"
+#include "results_list/result_mime.h"
+#include "texts/interface_texts.h"
+#include "toolkit.h"
+#include "u_global.h"
+#include "windows/open_with_dialog.h"
+
+namespace {
+
+using result_mime::Part;
+
+bool Exists(const QByteArray& path) { return file_info::Exists(file_manager::AbsolutePath(path)); }
+
+constexpr auto kExistencePatience = std::chrono::milliseconds(15);
+
+bool IsCtrlEnter(const QKeyEvent& key) {
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return enter && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+bool IsMenuKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+           (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+}
+
+// Owned by the list; watches the list for the keys and its viewport for
+// right clicks.
+class ResultListActions : public QObject {
+  public:
+    ResultListActions(ResultListBox* list, QTextEdit* pane, const ResultMenuTexts& texts)
+        : QObject(list), list_(list), pane_(pane), texts_(texts) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ContextMenu) {
+            const auto* request = static_cast<QContextMenuEvent*>(event);
+            if (watched == list_->viewport() && request->reason() == QContextMenuEvent::Mouse) {
+                toolkit::RunGuarded([this, request] { MenuAtMouse(request->pos()); });
+            } else {
+                toolkit::RunGuarded([this] { MenuForSelection(); });
+            }
+            return true;
+        }
+        if (watched != list_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            toolkit::RunGuarded([this] {
+                if (const QByteArray line = SelectedLine(); !line.isEmpty()) Copy(line, Part::Path);
+            });
+        } else if (IsCtrlEnter(*key)) {
+            toolkit::RunGuarded([this] {
+                if (const QByteArray line = SelectedLine(); !line.isEmpty()) Open(line);
+            });
+        } else if (IsMenuKey(*key)) {
+            toolkit::RunGuarded([this] { MenuForSelection(); });
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    // The selected line when it names a file; else empty.
+    QByteArray SelectedLine() const {
+        const int row = list_->ItemIndex();
+        if (row < 0) return {};
+        QByteArray line = list_->NativePath(row);
+        return result_mime::NamesFile(line) ? line : QByteArray();
+    }
+
+    void MenuAtMouse(const QPoint& viewportPos) {
+        const QModelIndex index = list_->indexAt(viewportPos);
+        // The line becomes the selection first, so the pane shows what the
+        // menu acts on.
+        if (index.isValid()) list_->SetItemIndex(index.row());
+        const QByteArray line = index.isValid() ? SelectedLine() : QByteArray();
+        ShowMenu(line, list_->viewport()->mapToGlobal(viewportPos));
+    }
+
+    void MenuForSelection() {
+        const int row = list_->ItemIndex();
+        QPoint at(0, 0);
+        if (row >= 0) {
+            const QRect rect = list_->visualRect(list_->model()->index(row, 0));
+            if (list_->viewport()->rect().intersects(rect)) at = rect.bottomLeft();
+        }
+        ShowMenu(SelectedLine(), list_->viewport()->mapToGlobal(at));
+    }
+
+    // `line` is empty for a separator line or no line: then only the list
+    // can be saved. The menu holds a copy of the line, so what it acts on
+    // stays the same whatever the list does while it is open.
+    void ShowMenu(const QByteArray& line, const QPoint& globalPos) {
+        auto* menu = new QMenu(list_);
+        menu->setObjectName(QStringLiteral("resultContextMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (!line.isEmpty()) {
+            QAction* open = AddItem(menu, "resultOpen", texts_.open, [this, line] { Open(line); });
+            menu->setDefaultAction(open);
+            AddItem(menu, "resultOpenWith", texts_.openWith,
+                    [this, line] { OpenWith(list_->window(), line, texts_); });
+            AddItem(menu, "resultShowInFileManager", texts_.showInFileManager,
+                    [line] { file_manager::ShowItem(line); });
+            AddItem(menu, "resultProperties", texts_.properties,
+                    [this, line] { ShowProperties(line); });
+            menu->addSeparator();
+            AddItem(menu, "resultCopyPath", texts_.copyPath,
+                    [this, line] { Copy(line, Part::Path); });
+            AddItem(menu, "resultCopyName", texts_.copyName,
+                    [this, line] { Copy(line, Part::Name); });
+            AddItem(menu, "resultCopyFolder", texts_.copyFolder,
+                    [this, line] { Copy(line, Part::Folder); });
+            AddItem(menu, "resultCopyFile", texts_.copyFile, [line] {
+                QGuiApplication::clipboard()->setMimeData(
+                    result_mime::FileClipboardData(line).release());
+            });
+            menu->addSeparator();
+            AddItem(menu, "resultMoveToTrash", texts_.moveToTrash, [this, line] { Trash(line); });
+            menu->addSeparator();
+        }
+        AddItem(menu, "resultSaveList", texts_.saveList,
+                [this] { SaveResultList(list_->window(), *list_, texts_); });
+        AddItem(menu, "resultSaveDetails", texts_.saveDetails,
+                [this] { SaveResultList(list_->window(), *list_, texts_, ListFormat::Details); });
+        menu->popup(globalPos, menu->defaultAction());
+    }
+
+    template <class Handler>
+    QAction* AddItem(QMenu* menu, const char* name, const char* text, Handler handler) {
+        QAction* item = menu->addAction(QString::fromUtf8(text));
+        item->setObjectName(QLatin1String(name));
+        connect(item, &QAction::triggered, this, [handler] { toolkit::RunGuarded(handler); });
+        return item;
+    }
+
+    // The existence check runs off this thread: a file on a mount that does
+    // not answer (a hung share) must not hold the window. One that answers
+    // within the patience is opened at once, as if checked here.
+    void Open(const QByteArray& line) {
+        off_thread::Ask<bool>(
+            this, kExistencePatience, [line] { return Exists(line); },
+            [this, line](bool exists) { toolkit::RunGuarded([&] { OpenChecked(line, exists); }); });
+    }
+
+    void OpenChecked(const QByteArray& line, bool exists) const {
+        if (!exists) {
+            toolkit::MessageBox(QString::fromUtf8(texts_.fileMissing) + QLatin1Char('\n') +
+                                QFile::decodeName(line));
+            return;
+        }
+        file_manager::OpenItem(line);
+    }
+
+    void ShowProperties(const QByteArray& line) const {
+        // The list may be gone when a late error reply comes.
+        const QPointer<ResultListBox> list(list_);
+        const QString message =
+            QString::fromUtf8(texts_.noProperties) + QLatin1Char('\n') + QFile::decodeName(line);
+        file_manager::ShowProperties(line, [list, message] {
+            if (list) toolkit::RunGuarded([&message] { toolkit::MessageBox(message); });
+        });
+    }
+
+    void Trash(const QByteArray& line) {
+        if (const QString reason = MoveToTrash(line); !reason.isEmpty()) {
+            toolkit::MessageBox(QString::fromUtf8(texts_.trashFailed) + QLatin1Char('\n') +
+                                QFile::decodeName(line) + QLatin1Char('\n') + reason);
+            return;
+        }
+        // The pane shows the selected line's file.
+        const int selected = list_->ItemIndex();
+        bool paneShowedIt = false;
+        for (int row = list_->Count() - 1; row >= 0; --row) {
+            if (list_->NativePath(row) != line) continue;
+            paneShowedIt = paneShowedIt || row == selected;
+            list_->Delete(row);
+        }
+        if (!paneShowedIt) return;
+        list_->SetItemIndex(-1);
+        pane_->clear();
+    }
+
+    static void Copy(const QByteArray& line, Part part) {
+        QGuiApplication::clipboard()->setMimeData(result_mime::ClipboardData(line, part).release());
+    }
+
+    ResultListBox* list_;
+    QTextEdit* pane_;
+    const ResultMenuTexts& texts_;
+};
+
+}  // namespace
+
+void ErgebnisMenueEinrichten(ResultListBox& list, QTextEdit& pane) {
+    new ResultListActions(&list, &pane, InterfaceTextsFor(Einstellungen.Sprache).ergebnisMenue);
+}

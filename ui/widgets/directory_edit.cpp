@@ -1,0 +1,68 @@
+#include "widgets/directory_edit.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <limits>
+#include <memory>
+
+#include "widgets/answering_directory.h"
+#include "widgets/file_dialog_run.h"
+#include "widgets/folder_completion.h"
+
+TDirectoryEdit::TDirectoryEdit(QWidget* parent)
+    : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
+    // No length limit of its own: the file system sets the limit.
+    edit_->setMaxLength(std::numeric_limits<int>::max());
+    button_->setText(QStringLiteral("…"));
+    button_->setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(edit_);
+    setFocusPolicy(edit_->focusPolicy());
+    connect(edit_, &QLineEdit::textChanged, this, &TDirectoryEdit::TextChanged);
+    connect(button_, &QToolButton::clicked, this, &TDirectoryEdit::RunDialog);
+    FolderCompletionEinrichten(*edit_);
+}
+
+QString TDirectoryEdit::Text() const { return edit_->text(); }
+
+void TDirectoryEdit::SetText(const QString& text) { edit_->setText(text); }
+
+QString TDirectoryEdit::DialogTitle() const { return dialogTitle_; }
+
+void TDirectoryEdit::SetDialogTitle(const QString& title) { dialogTitle_ = title; }
+
+void TDirectoryEdit::RunDialog() {
+    // The wait for the start directory lets events run: a second click then
+    // opens no second chooser.
+    if (choosing_) return;
+    choosing_ = true;
+    const auto done = qScopeGuard([this] { choosing_ = false; });
+    // Every settings-file access is relative to the working directory, so a
+    // chooser that moved it would make later writes land in another file.
+    const QString workingDirectory = QDir::currentPath();
+    const QString text = edit_->text();
+    const QString start =
+        AnsweringDirectory({text.isEmpty() ? workingDirectory : text, QDir::homePath()});
+
+    auto dialog = std::make_unique<QFileDialog>(window(), dialogTitle_, start);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    QStringList chosen;
+    const int result = RunFileDialog(
+        std::move(dialog), [&chosen](QFileDialog& closed) { chosen = closed.selectedFiles(); });
+
+    QDir::setCurrent(workingDirectory);
+    if (result == QDialog::Accepted && !chosen.isEmpty()) {
+        edit_->setText(QDir::toNativeSeparators(chosen.constFirst()));
+    }
+}
+
+void TDirectoryEdit::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int editWidth = qMax(0, width() - kButtonWidth);
+    edit_->setGeometry(0, 0, editWidth, height());
+    button_->setGeometry(editWidth, 0, kButtonWidth, height());
+}

@@ -1,0 +1,92 @@
+#include "windows/open_with_dialog.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "desktop/desktop_apps.h"
+#include "off_thread.h"
+#include "texts/interface_texts.h"
+#include "toolkit.h"
+
+namespace {
+
+constexpr int kIdRole = Qt::UserRole;
+
+// A type read within this time opens the dialog at once, as if asked here.
+constexpr auto kTypePatience = std::chrono::milliseconds(15);
+
+void AddApps(QListWidget& list, const std::vector<DesktopApp>& apps) {
+    for (const DesktopApp& app : apps) {
+        auto* item = new QListWidgetItem(app.icon, app.name, &list);
+        item->setData(kIdRole, app.id);
+    }
+}
+
+// The chosen application's id; empty when cancelled.
+QString AskForApp(QWidget* parent, const QByteArray& mimeType, const ResultMenuTexts& texts) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("openWithDialog"));
+    dialog.setWindowTitle(QString::fromUtf8(texts.openWithTitle));
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("openWithApps"));
+    list->setIconSize(QSize(24, 24));
+    auto* all = new QCheckBox(QString::fromUtf8(texts.openWithAll), &dialog);
+    all->setObjectName(QStringLiteral("openWithAll"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(all);
+    layout->addWidget(buttons);
+    dialog.resize(420, 380);
+
+    const std::vector<DesktopApp> recommended = RecommendedApps(mimeType);
+    AddApps(*list, recommended);
+    // Without a recommendation the choice is among all of them at once.
+    if (recommended.empty()) all->setChecked(true);
+    auto showAll = [&] {
+        if (!all->isChecked()) {
+            while (list->count() > int(recommended.size()))
+                delete list->takeItem(list->count() - 1);
+            return;
+        }
+        AddApps(*list, OtherApps(mimeType));
+    };
+    if (all->isChecked()) showAll();
+    QObject::connect(all, &QCheckBox::toggled, &dialog, [&] { toolkit::RunGuarded(showAll); });
+    list->setCurrentRow(0);
+    auto updateOk = [&] {
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(list->currentItem() != nullptr);
+    };
+    updateOk();
+    QObject::connect(list, &QListWidget::currentRowChanged, &dialog, updateOk);
+    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    list->setFocus();
+    if (dialog.exec() != QDialog::Accepted || list->currentItem() == nullptr) return {};
+    return list->currentItem()->data(kIdRole).toString();
+}
+
+}  // namespace
+
+void OpenWith(QWidget* parent, const QByteArray& path, const ResultMenuTexts& texts) {
+    // The type is read from the file's content: a file on a mount that does
+    // not answer must not hold the window, so it is asked off its thread and
+    // the dialog opens once it answers.
+    off_thread::Ask<QByteArray>(
+        parent, kTypePatience, [path] { return MimeTypeOf(path); },
+        [parent, path, texts](QByteArray mimeType) {
+            const QString id = AskForApp(parent, mimeType, texts);
+            if (id.isEmpty()) return;
+            if (const QString reason = LaunchApp(id, path); !reason.isEmpty()) {
+                toolkit::MessageBox(QString::fromUtf8(texts.openWithNone) + QLatin1Char('\n') + id +
+                                    QLatin1Char('\n') + reason);
+            }
+        });
+}
