@@ -122,7 +122,7 @@ class TF_Menu : public TForm {
     // Once, from FormCreate, after the captions are set.
     void BarrierefreiEinrichten();
     void SucheBeendet();
-    // Stores `dir` and `mask` in Verz/AktDir and Verz/AktMaske.
+    // Stores `dir` and `mask` in the settings file (VerzeichnisSpeichern).
     void VerzSpeichern(const QString& dir, const QString& mask);
     void VerzFehlerMelden(const QString& fehler);  // once, until a store succeeds
     void OnDirectoryEntered();

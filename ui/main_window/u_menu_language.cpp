@@ -4,7 +4,7 @@
 
 #include <QAction>
 
-#include "ini_datei.h"
+#include "einstellungen_schema.h"
 #include "main_window/u_menu.h"
 #include "texts/interface_texts.h"
 #include "toolkit_routines.h"
@@ -21,8 +21,7 @@ void SpracheWaehlen(TF_Menu& form, Language language) {
     form.Men_Deutsch->setChecked(language == Language::Deutsch);
     form.Men_English->setChecked(language == Language::English);
     Einstellungen.Sprache = QString::fromLatin1(texts.sprache);
-    IniDatei ini(QString::fromLatin1(kIniName));
-    ini.WriteString(QStringLiteral("Language"), QStringLiteral("Language"), Einstellungen.Sprache);
+    SpracheSpeichern(Einstellungen.Sprache);
     Meldung(true, QString::fromUtf8(texts.neustart[0]), QString::fromUtf8(texts.neustart[1]),
             QString());
 }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "datei_groesse.h"
+#include "einstellungen_schema.h"
 #include "file_details_gatherer.h"
 #include "getrimmt.h"
 #include "ini_datei.h"
@@ -78,17 +79,12 @@ void TF_Menu::SucheStarten() {
     Suche.Abbruch = false;
 }
 
-// Directory and mask in one rewrite, so that no kill can store one without
-// the other. A failure is reported once, not again until a store succeeds,
-// and the search runs anyway: finding big files on a full disk is just what
-// a user may then need.
+// Directory and mask in one rewrite (VerzeichnisSpeichern). A failure is
+// reported once, not again until a store succeeds, and the search runs
+// anyway: finding big files on a full disk is just what a user may then need.
 void TF_Menu::VerzSpeichern(const QString& dir, const QString& mask) {
-    const QString verz = QStringLiteral("Verz");
     try {
-        IniDatei ini(QString::fromLatin1(kIniName));
-        // The directory's own bytes: a name that is not UTF-8 stays as stored.
-        ini.WriteStrings({{verz, QStringLiteral("AktDir"), dir, VerzeichnisBytes(dir)},
-                          {verz, QStringLiteral("AktMaske"), mask}});
+        VerzeichnisSpeichern(dir, mask);
         verzFehlerGemeldet_ = false;
     } catch (const IniDateiFehler& fehler) {
         VerzFehlerMelden(fehler.Meldung());

@@ -1,0 +1,42 @@
+// The settings file's schema: what the two stores write is what the load at
+// the next start reads back, under the section and key names the file holds.
+
+#include <gtest/gtest.h>
+
+#include "einstellungen_schema.h"
+#include "id_text.h"
+#include "ini_datei.h"
+#include "temporary_working_directory.h"
+#include "u_global.h"
+
+using test_support::BeispielIni;
+using test_support::TemporaryWorkingDirectory;
+
+namespace {
+
+TEST(EinstellungenSchema, StoresAreReadBackByTheLoadOfTheNextStart) {
+    Einstellungen = {};
+    TemporaryWorkingDirectory cwd(BeispielIni());
+    VerzeichnisSpeichern(QStringLiteral("/srv/daten"), QStringLiteral("*.txt"));
+    SpracheSpeichern(QStringLiteral("ENG"));
+
+    IniDatei ini(QString::fromLatin1(kIniName));
+    TEinstellungen geladen;
+    EinstellungenLaden(ini, geladen);
+    EXPECT_EQ(geladen.AktDir, "/srv/daten");
+    EXPECT_EQ(geladen.AktDirBytes, "/srv/daten");
+    EXPECT_EQ(geladen.AktMaske, "*.txt");
+    EXPECT_EQ(geladen.Sprache, "ENG");
+    EXPECT_EQ(geladen.ProgTitel, "Kelmora");
+    EXPECT_EQ(geladen.SplashZeit, 3000);
+    EXPECT_EQ(geladen.IDText[IdText::MenuDatei], "File");
+    EXPECT_EQ(geladen.IDText[IdText::DateienWort], "files");
+    EXPECT_EQ(geladen.IDText[IdText::Lizenz], "Licence");
+
+    const QByteArray datei = cwd.Read(QStringLiteral("kelmora.ini"));
+    EXPECT_TRUE(datei.contains("[Verz]\r\nAktDir=/srv/daten\r\nAktMaske=*.txt\r\n")) << datei.constData();
+    EXPECT_TRUE(datei.contains("[Language]\r\nLanguage=ENG\r\n")) << datei.constData();
+    EXPECT_TRUE(datei.contains("Version=1.0.0 Build 27 / 64-Bit\r\n")) << datei.constData();
+}
+
+}  // namespace
