@@ -4,15 +4,15 @@
 //     and its chooser button, results list, information pane, status panels;
 //     the mask field is named by its label), in the language of this start;
 //   - keys: F5 Start (the mask field's editing is finished first, as by a
-//     click), Escape Stop, Enter in the results list opens the file's folder,
-//     Alt+Down in the directory field opens the chooser, F10 opens the menu
-//     bar, F1 Hilfe, Ctrl+Q Ende (the list's own keys: result_context_menu.h).
+//     click), Escape Stop, Alt+Down in the directory field opens the chooser,
+//     F10 opens the menu bar, F1 Hilfe, Ctrl+Q Ende; the results list's own
+//     keys, Enter and the arrows among them, are set up from here but live
+//     with the list (results_list/result_list_keys.h).
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +25,7 @@
 
 #include "main_window/u_menu.h"
 #include "results_list/result_list_box.h"
+#include "results_list/result_list_keys.h"
 #include "texts/interface_texts.h"
 #include "toolkit.h"
 #include "u_global.h"
@@ -103,32 +104,6 @@ class FocusOnShortcut : public QObject {
     QWidget* button_;
 };
 
-// As in a desktop list box, while no line is selected the first Up or Down
-// selects the line with the focus mark (the first line, once the list has
-// the focus) instead of moving past it.
-class ArrowSelectsFocusedLine : public QObject {
-  public:
-    explicit ArrowSelectsFocusedLine(ResultListBox* list) : QObject(list), list_(list) {
-        list->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != list_ || event->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
-        if (!arrow || key->modifiers() != Qt::NoModifier || list_->ItemIndex() >= 0 ||
-            !list_->currentIndex().isValid()) {
-            return false;
-        }
-        list_->SetItemIndex(list_->currentIndex().row());
-        return true;
-    }
-
-  private:
-    ResultListBox* list_;
-};
-
 template <class Handler>
 void OnKeys(QWidget* widget, const QList<QKeySequence>& keys, Qt::ShortcutContext context,
             Handler handler) {
@@ -165,10 +140,8 @@ void TF_Menu::BarrierefreiEinrichten() {
     // Spelt out: the standard Quit key is empty under some keyboard schemes.
     Men_Ende->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    new ArrowSelectsFocusedLine(LB_Ergebnisse);
+    ErgebnisTastenEinrichten(*LB_Ergebnisse);
     TF_Menu* window = this;
-    OnKeys(LB_Ergebnisse, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
-           Qt::WidgetShortcut, [window] { window->LB_ErgebnisseDblClick(); });
     TDirectoryEdit* dirEdit = DirEdit;
     OnKeys(DirEdit->Edit(), {QKeySequence(Qt::ALT | Qt::Key_Down)}, Qt::WidgetShortcut,
            [dirEdit] { dirEdit->RunDialog(); });

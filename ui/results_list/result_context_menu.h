@@ -10,7 +10,8 @@
 //   - a file moved to the trash leaves the list (every line naming it), no
 //     other line is selected, the pane is emptied if it showed the file, and
 //     the status line keeps what the search reported;
-//   - Ctrl+C copies the selected path, Ctrl+Enter opens the selected file.
+//   - Ctrl+C copies the selected path, Ctrl+Enter opens the selected file
+//     (the plain arrows and Enter: result_list_keys.h).
 // Texts in the language of this start.
 
 class QTextEdit;
