@@ -1,6 +1,7 @@
 #pragma once
 
-// Shared between the toolkit's own files; not for the windows.
+// Shared between the toolkit's own files; not for the windows, which do not
+// have this folder on their include path.
 
 class QDialog;
 class QWidget;
