@@ -48,8 +48,8 @@ void EinstellungenLaden(IniDatei& ini, TEinstellungen& einstellungen) {
     einstellungen.AktDir = ini.ReadString(verz, Name(schema::kAktDir), {});
     einstellungen.AktDirBytes = ini.ReadBytes(verz, Name(schema::kAktDir));
     einstellungen.AktMaske = ini.ReadString(verz, Name(schema::kAktMaske), {});
-    einstellungen.SplashZeit =
-        GanzeZahl(ini.ReadString(init, Name(schema::kSplashZeit), {})).value_or(kStandardSplashZeit);
+    einstellungen.SplashZeit = GanzeZahl(ini.ReadString(init, Name(schema::kSplashZeit), {}))
+                                   .value_or(kStandardSplashZeit);
     ini.WriteString(init, Name(schema::kVersion), einstellungen.ProgVersion);
     einstellungen.Sprache = ini.ReadString(Name(schema::kLanguage), Name(schema::kLanguage), {});
     for (int n = 1; n <= IdText::Anzahl; ++n) {
@@ -63,7 +63,7 @@ void VerzeichnisSpeichern(const QString& dir, const QString& mask) {
     IniDatei ini(Name(kIniName));
     // The directory's own bytes: a name that is not UTF-8 stays as stored.
     ini.WriteStrings({{verz, Name(schema::kAktDir), dir, VerzeichnisBytes(dir)},
-                      {verz, Name(schema::kAktMaske), mask}});
+                      {verz, Name(schema::kAktMaske), mask, std::nullopt}});
 }
 
 void SpracheSpeichern(const QString& sprache) {

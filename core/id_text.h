@@ -6,21 +6,21 @@
 
 namespace IdText {
 enum Nummer : int {
-    MenuDatei = 1,            // the menu Men_Datei
-    MenuAnsicht = 2,          // the menu Men_Ansicht
-    HilfeTitel = 3,           // the help window's title
-    Ende = 4,                 // the item Men_Ende
-    Sortieren = 5,            // the item Men_Sort
-    DateiInfo = 6,            // the item Men_DateiInfo
-    Hilfe = 7,                // the menu Men_HilfeUeber and its item Men_Hilfe
-    Ueber = 8,                // the item Men_Ueber and the about window's title
+    MenuDatei = 1,               // the menu Men_Datei
+    MenuAnsicht = 2,             // the menu Men_Ansicht
+    HilfeTitel = 3,              // the help window's title
+    Ende = 4,                    // the item Men_Ende
+    Sortieren = 5,               // the item Men_Sort
+    DateiInfo = 6,               // the item Men_DateiInfo
+    Hilfe = 7,                   // the menu Men_HilfeUeber and its item Men_Hilfe
+    Ueber = 8,                   // the item Men_Ueber and the about window's title
     MitUnterverzeichnissen = 9,  // the check box ChkB_Rekursiv
-    Loeschen = 10,            // the button Btn_ListeDel
-    Suchmaske = 11,           // the label Lbl_Maske
-    ZeitLegende = 12,         // Pan_ZeitText, the legend of the elapsed-time format
-    DateienWort = 13,         // the word between count and size in Pan_ZahlSize
-    Zurueck = 14,             // Btn_Zurueck of the help and the about window
-    Lizenz = 15,              // the about window's licence label Lbl_Lizenz
+    Loeschen = 10,               // the button Btn_ListeDel
+    Suchmaske = 11,              // the label Lbl_Maske
+    ZeitLegende = 12,            // Pan_ZeitText, the legend of the elapsed-time format
+    DateienWort = 13,            // the word between count and size in Pan_ZahlSize
+    Zurueck = 14,                // Btn_Zurueck of the help and the about window
+    Lizenz = 15,                 // the about window's licence label Lbl_Lizenz
     // 16 .. 20 are loaded and shown nowhere.
     Anzahl = 20,
 };

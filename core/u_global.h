@@ -10,6 +10,8 @@
 #include <cstdint>
 
 // --- Settings, filled by IniLesen (toolkit_routines.h) at start -------------
+// Their names in the settings file, the load and the stores:
+// einstellungen_schema.h.
 struct TEinstellungen {
     QString ProgTitel;
     QString ProgVersion;
@@ -37,7 +39,7 @@ struct TEinstellungen {
     QString Sprache;
     // The twenty interface texts of the current language, IDText[1] ..
     // IDText[20]; IDText[0] is unused so that the numbers read as they do in
-    // the settings file.
+    // the settings file. Index by name: IDText[IdText::DateienWort] (id_text.h).
     std::array<QString, 21> IDText;
 };
 

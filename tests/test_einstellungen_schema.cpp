@@ -34,7 +34,8 @@ TEST(EinstellungenSchema, StoresAreReadBackByTheLoadOfTheNextStart) {
     EXPECT_EQ(geladen.IDText[IdText::Lizenz], "Licence");
 
     const QByteArray datei = cwd.Read(QStringLiteral("kelmora.ini"));
-    EXPECT_TRUE(datei.contains("[Verz]\r\nAktDir=/srv/daten\r\nAktMaske=*.txt\r\n")) << datei.constData();
+    EXPECT_TRUE(datei.contains("[Verz]\r\nAktDir=/srv/daten\r\nAktMaske=*.txt\r\n"))
+        << datei.constData();
     EXPECT_TRUE(datei.contains("[Language]\r\nLanguage=ENG\r\n")) << datei.constData();
     EXPECT_TRUE(datei.contains("Version=1.0.0 Build 27 / 64-Bit\r\n")) << datei.constData();
 }

@@ -29,6 +29,8 @@ class SignalEnde : public QObject {
     int ExitCode(int normal) const;
 
   private:
+    // "Arrived": a signal has come through the pipe; stops the search and
+    // ends the program.
     void Angekommen();
 
     bool& abbruch_;

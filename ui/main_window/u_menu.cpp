@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "file_details_gatherer.h"
+#include "id_text.h"
 #include "info_pane/rich_memo.h"
 #include "main_window/caption_fit.h"
 #include "results_list/result_context_menu.h"
@@ -217,19 +218,19 @@ void TF_Menu::FormCreate() {
     ZeitNullen();
     Pan_ZahlSize->clear();
 
-    Men_Datei->setTitle(Einstellungen.IDText[1]);
-    Men_Ansicht->setTitle(Einstellungen.IDText[2]);
-    Men_Ende->setText(Einstellungen.IDText[4]);
-    Men_Sort->setText(Einstellungen.IDText[5]);
-    Men_DateiInfo->setText(Einstellungen.IDText[6]);
-    Men_HilfeUeber->setTitle(Einstellungen.IDText[7]);
-    Men_Hilfe->setText(Einstellungen.IDText[7]);
-    Men_Ueber->setText(Einstellungen.IDText[8]);
-    ChkB_Rekursiv->setText(Einstellungen.IDText[9]);
-    Btn_ListeDel->setText(Einstellungen.IDText[10]);
-    Lbl_Maske->setText(Einstellungen.IDText[11]);
-    Pan_ZeitText->setText(Einstellungen.IDText[12]);
-    Suche.DateienText = Einstellungen.IDText[13];
+    Men_Datei->setTitle(Einstellungen.IDText[IdText::MenuDatei]);
+    Men_Ansicht->setTitle(Einstellungen.IDText[IdText::MenuAnsicht]);
+    Men_Ende->setText(Einstellungen.IDText[IdText::Ende]);
+    Men_Sort->setText(Einstellungen.IDText[IdText::Sortieren]);
+    Men_DateiInfo->setText(Einstellungen.IDText[IdText::DateiInfo]);
+    Men_HilfeUeber->setTitle(Einstellungen.IDText[IdText::Hilfe]);
+    Men_Hilfe->setText(Einstellungen.IDText[IdText::Hilfe]);
+    Men_Ueber->setText(Einstellungen.IDText[IdText::Ueber]);
+    ChkB_Rekursiv->setText(Einstellungen.IDText[IdText::MitUnterverzeichnissen]);
+    Btn_ListeDel->setText(Einstellungen.IDText[IdText::Loeschen]);
+    Lbl_Maske->setText(Einstellungen.IDText[IdText::Suchmaske]);
+    Pan_ZeitText->setText(Einstellungen.IDText[IdText::ZeitLegende]);
+    Suche.DateienText = Einstellungen.IDText[IdText::DateienWort];
     ShrinkFontToFit(*ChkB_Rekursiv);
     ShrinkFontToFit(*Lbl_Maske);
 

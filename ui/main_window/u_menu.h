@@ -84,29 +84,30 @@ class TF_Menu : public TForm {
     void Men_UeberClick();
 
     // Controls, in tab order, then the rest; each carries its name as objectName.
-    QLineEdit* Edt_Maske;
-    TDirectoryEdit* DirEdit;
-    ResultListBox* LB_Ergebnisse;
-    QPushButton* Btn_Start;
-    QPushButton* Btn_Stop;
-    QCheckBox* ChkB_Rekursiv;
-    QPushButton* Btn_ListeDel;
-    QLabel* Pan_ZahlSize;
-    QLabel* Pan_Zeit;
-    QLabel* Pan_ZeitText;
-    QTextEdit* Mem_Vorschau;
-    QLabel* Lbl_Maske;
+    // The prefix names the kind (docs/architecture.md, "Names").
+    QLineEdit* Edt_Maske;          // the search mask
+    TDirectoryEdit* DirEdit;       // the start directory, with its chooser button
+    ResultListBox* LB_Ergebnisse;  // the results list, one found file per line
+    QPushButton* Btn_Start;        // starts a search
+    QPushButton* Btn_Stop;         // stops the running search
+    QCheckBox* ChkB_Rekursiv;      // the search walks subdirectories
+    QPushButton* Btn_ListeDel;     // empties the list and the status
+    QLabel* Pan_ZahlSize;          // status: count, word and size of the files found
+    QLabel* Pan_Zeit;              // status: elapsed time of the search
+    QLabel* Pan_ZeitText;          // status: the legend of the time format, minutes:seconds:tenths
+    QTextEdit* Mem_Vorschau;       // the information pane of the selected line
+    QLabel* Lbl_Maske;             // the mask field's label
 
-    QMenu* Men_Datei;
-    QAction* Men_Ende;
-    QMenu* Men_Ansicht;
-    QAction* Men_Sort;
-    QAction* Men_DateiInfo;
-    QMenu* Men_HilfeUeber;
-    QAction* Men_Deutsch;
-    QAction* Men_English;
-    QAction* Men_Hilfe;
-    QAction* Men_Ueber;
+    QMenu* Men_Datei;        // menu Datei
+    QAction* Men_Ende;       // ends the program
+    QMenu* Men_Ansicht;      // menu Ansicht
+    QAction* Men_Sort;       // sorts the list (checked while sorted)
+    QAction* Men_DateiInfo;  // shows or hides the information pane
+    QMenu* Men_HilfeUeber;   // menu Hilfe
+    QAction* Men_Deutsch;    // German interface from the next start
+    QAction* Men_English;    // English interface from the next start
+    QAction* Men_Hilfe;      // opens the help window
+    QAction* Men_Ueber;      // opens the about window
 
   protected:
     void FormCreate() override;
@@ -119,13 +120,17 @@ class TF_Menu : public TForm {
     void BuildControls();
     void BuildMenu();
     void BindHandlers();
+    // "Set up for accessibility": names for screen readers and the keys.
     // Once, from FormCreate, after the captions are set.
     void BarrierefreiEinrichten();
+    // "Search ended": runs when SucheStarten returns, however it returns; a
+    // close asked for during the search is carried out then.
     void SucheBeendet();
     // Stores `dir` and `mask` in the settings file (VerzeichnisSpeichern).
     void VerzSpeichern(const QString& dir, const QString& mask);
     void VerzFehlerMelden(const QString& fehler);  // once, until a store succeeds
     void OnDirectoryEntered();
+    // "Show time": the elapsed `zeitspanne` (days) in Pan_Zeit.
     void ZeigeZeit(double zeitspanne);
     // Pan_Zeit as before any search: "00:00:00".
     void ZeitNullen();

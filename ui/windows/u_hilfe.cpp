@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <optional>
 
+#include "id_text.h"
 #include "texts/interface_texts.h"
 #include "toolkit.h"
 #include "u_global.h"
@@ -42,7 +43,7 @@ TF_Hilfe::TF_Hilfe(QWidget* parent)
 
 void TF_Hilfe::FormCreate() {
     HilfeText();
-    Btn_Zurueck->setText(Einstellungen.IDText[14]);
+    Btn_Zurueck->setText(Einstellungen.IDText[IdText::Zurueck]);
 }
 
 void TF_Hilfe::HilfeText() {
@@ -62,7 +63,7 @@ void TF_Hilfe::FormActivate() {
     SetTop(toolkit::RoundHalfEven((Einstellungen.ScreenHeight - Height()) * 0.5));
     Btn_Zurueck->setGeometry(Width() - 90, Height() - 40, 75, 25);
     Mem_Hilfe->setGeometry(10, 10, Width() - 20, Btn_Zurueck->y() - 20);
-    SetCaption(Einstellungen.IDText[3]);
+    SetCaption(Einstellungen.IDText[IdText::HilfeTitel]);
     toolkit::ShowWindow(toolkit::SW_SHOW);
 }
 

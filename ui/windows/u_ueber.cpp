@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "id_text.h"
 #include "toolkit.h"
 #include "u_global.h"
 #include "widgets/control_edges.h"
@@ -46,8 +47,8 @@ void TF_Ueber::FormCreate() {
     Lbl_CopyRight->setText(Einstellungen.ProgCopyright);
     Lbl_Version->setText(QStringLiteral("Version: ") + Einstellungen.ProgVersion);
     Lbl_Web->setText(QString::fromLatin1(kDownloadAdresse));
-    Lbl_Lizenz->setText(Einstellungen.IDText[15]);
-    Btn_Zurueck->setText(Einstellungen.IDText[14]);
+    Lbl_Lizenz->setText(Einstellungen.IDText[IdText::Lizenz]);
+    Btn_Zurueck->setText(Einstellungen.IDText[IdText::Zurueck]);
 }
 
 void TF_Ueber::FormActivate() {
@@ -72,7 +73,7 @@ void TF_Ueber::FormActivate() {
     Img_Logo->setPixmap(
         ProgrammLogo().scaled(Img_Logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Btn_Zurueck->setGeometry(w - 90, h - 40, 75, 25);
-    SetCaption(Einstellungen.IDText[8]);
+    SetCaption(Einstellungen.IDText[IdText::Ueber]);
 }
 
 void TF_Ueber::Btn_ZurueckClick() {
