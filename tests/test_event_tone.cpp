@@ -88,7 +88,8 @@ class StandInSoundServer : public testing::Test {
   protected:
     void SetUp() override {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (program.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty()) {
+        if (program.isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty()) {
             GTEST_SKIP() << "pulseaudio and pactl are needed for a stand-in sound server";
         }
         ASSERT_TRUE(dir_.isValid());
@@ -100,14 +101,14 @@ class StandInSoundServer : public testing::Test {
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         server_.setProcessEnvironment(env);
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_.start(program, {QStringLiteral("--daemonize=no"), QStringLiteral("-n"),
-                                QStringLiteral("--use-pid-file=no"),
-                                QStringLiteral("--exit-idle-time=-1"),
-                                QStringLiteral("--log-level=error"),
-                                QStringLiteral("--load=module-null-sink sink_name=stand_in"),
-                                QStringLiteral("--load=module-native-protocol-unix "
-                                               "auth-anonymous=1 socket=") +
-                                    dir_.filePath(QStringLiteral("native"))});
+        server_.start(program,
+                      {QStringLiteral("--daemonize=no"), QStringLiteral("-n"),
+                       QStringLiteral("--use-pid-file=no"), QStringLiteral("--exit-idle-time=-1"),
+                       QStringLiteral("--log-level=error"),
+                       QStringLiteral("--load=module-null-sink sink_name=stand_in"),
+                       QStringLiteral("--load=module-native-protocol-unix "
+                                      "auth-anonymous=1 socket=") +
+                           dir_.filePath(QStringLiteral("native"))});
         ASSERT_TRUE(server_.waitForStarted());
         ASSERT_TRUE(WaitFor([&] { return !Pactl({QStringLiteral("info")}).isEmpty(); },
                             std::chrono::seconds(20)))
@@ -131,7 +132,9 @@ class StandInSoundServer : public testing::Test {
         return pactl.readAllStandardOutput();
     }
 
-    QByteArray SinkInputs() const { return Pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}); }
+    QByteArray SinkInputs() const {
+        return Pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    }
 
     QTemporaryDir dir_;
     QByteArray address_;
@@ -161,8 +164,8 @@ TEST_F(StandInSoundServer, ToneIsAnEventStreamOfKelmora) {
 TEST_F(StandInSoundServer, ToneIsPlayedToItsEnd) {
     const ServerAddress address(address_);
     EventTone tone(880, 250);
-    EXPECT_TRUE(WaitFor([&] { return tone.CurrentState() == State::Finished; },
-                        std::chrono::seconds(10)));
+    EXPECT_TRUE(
+        WaitFor([&] { return tone.CurrentState() == State::Finished; }, std::chrono::seconds(10)));
 }
 
 // Through the signal tone's own routine: the server is the first way, and

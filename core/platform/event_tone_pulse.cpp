@@ -119,9 +119,8 @@ void StartStream(Session& session) {
     Proplist props(pa_proplist_new());
     pa_proplist_sets(props.get(), PA_PROP_MEDIA_ROLE, "event");
     pa_proplist_sets(props.get(), PA_PROP_MEDIA_NAME, "Signal tone");
-    session.stream.reset(
-        pa_stream_new_with_proplist(session.context.get(), "Signal tone", &spec, nullptr,
-                                    props.get()));
+    session.stream.reset(pa_stream_new_with_proplist(session.context.get(), "Signal tone", &spec,
+                                                     nullptr, props.get()));
     if (!session.stream) {
         session.Fail();
         return;
@@ -158,8 +157,7 @@ void OnContextState(pa_context* context, void* data) {
 
 void EventTone::LoopFree::operator()(pa_mainloop* loop) const { pa_mainloop_free(loop); }
 
-EventTone::EventTone(std::uint16_t frequency, std::uint32_t durationMs)
-    : loop_(pa_mainloop_new()) {
+EventTone::EventTone(std::uint16_t frequency, std::uint32_t durationMs) : loop_(pa_mainloop_new()) {
     if (!loop_) {
         state_ = State::Unavailable;
         return;
@@ -189,8 +187,8 @@ void EventTone::Run(std::uint16_t frequency, std::uint32_t durationMs) {
         pa_proplist_sets(props.get(), PA_PROP_APPLICATION_NAME, "Kelmora");
         pa_proplist_sets(props.get(), PA_PROP_APPLICATION_ID, "org.example.Kelmora");
         pa_proplist_sets(props.get(), PA_PROP_APPLICATION_ICON_NAME, "org.example.Kelmora");
-        session.context.reset(pa_context_new_with_proplist(pa_mainloop_get_api(loop_.get()),
-                                                           "Kelmora", props.get()));
+        session.context.reset(
+            pa_context_new_with_proplist(pa_mainloop_get_api(loop_.get()), "Kelmora", props.get()));
     }
     if (!session.context) {
         session.Fail();
