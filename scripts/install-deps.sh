@@ -25,6 +25,7 @@ run_packages=(
   libpulse-dev          # the tone as an event sound through PulseAudio or PipeWire
   libxcb1-dev           # toolkit/ keeps an empty window title empty on X11
   libglib2.0-dev        # GIO: ui/ lists and starts applications for Open with…, and trashes files
+  shared-mime-info      # the MIME database GIO tells a file's type by, for Open with…
   fonts-dejavu-core     # a font for the window texts; the tests and pictures use it
   xdg-utils             # xdg-open: Qt shows a folder with it when no file manager answers
                         # on D-Bus; the package check's desktop entry check
