@@ -21,9 +21,11 @@ run_packages=(
   qt6-base-dev-tools    # moc, run by the build
   qt6-qpa-plugins       # the X11 platform plugin the windows open with
   qt6-translations-l10n # Qt's own texts (standard buttons) in German
-  libasound2-dev        # the tone at the end of a search
+  libasound2-dev        # the tone at the end of a search where no sound server runs
+  libpulse-dev          # the tone as an event sound through PulseAudio or PipeWire
   libxcb1-dev           # toolkit/ keeps an empty window title empty on X11
   libglib2.0-dev        # GIO: ui/ lists and starts applications for Open with…, and trashes files
+  shared-mime-info      # the MIME database GIO tells a file's type by, for Open with…
   fonts-dejavu-core     # a font for the window texts; the tests and pictures use it
   xdg-utils             # xdg-open: Qt shows a folder with it when no file manager answers
                         # on D-Bus; the package check's desktop entry check
@@ -42,6 +44,7 @@ test_packages=(
   x11-utils                    # test_desktop_x11: xprop and xwininfo read the windows on Xvfb
   fonts-noto-mono fonts-urw-base35 # the window tests' second font set (tests/fonts/)
   weston                       # package-check.sh: the start on a headless Wayland compositor
+  pulseaudio pulseaudio-utils  # test_event_tone: a stand-in sound server, and pactl to read its streams
 )
 
 case ${1:-test} in

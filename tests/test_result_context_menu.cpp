@@ -554,3 +554,34 @@ TEST_P(ResultContextMenu, PropertiesWithoutAFileManagerSaySo) {
                                            : "No file manager shows the properties of:") +
                            "\n" + QFile::decodeName(odd_)}));
 }
+
+namespace {
+
+// The actions not tried from the keyboard above, reached with the Menu key,
+// the arrows and Return alone.
+TEST_P(ResultContextMenu, EachActionWorksFromTheKeyboard) {
+    if (QLatin1String(GetParam()) != QLatin1String("ENG")) GTEST_SKIP() << "one language is enough";
+    const QString target = cwd_.FilePath(QStringLiteral("by keys.csv"));
+    const SaveNameChooser previous =
+        SetSaveNameChooser([&](QWidget*, const QString&, const QString&) { return target; });
+    MessageBoxCatcher catcher;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    for (const char* item : {"resultOpen", "resultShowInFileManager", "resultCopyFile",
+                             "resultProperties", "resultSaveDetails"}) {
+        List().SetItemIndex(1);
+        QTest::keyClick(&List(), Qt::Key_Menu);
+        QMenu* menu = OpenMenu();
+        ASSERT_NE(menu, nullptr) << item;
+        ChooseByKeys(menu, item);
+    }
+    SetSaveNameChooser(previous);
+    EXPECT_EQ(opened_, QList<QByteArray>({Uri(plain_), Uri(dir_ + "/sub dir/")}));
+    ASSERT_NE(clipboard->mimeData(), nullptr);
+    EXPECT_EQ(clipboard->mimeData()->data(QStringLiteral("text/uri-list")), Uri(plain_) + "\r\n");
+    EXPECT_EQ(catcher.MessageTexts(), QStringList({"No file manager shows the properties of:\n" +
+                                                   QFile::decodeName(plain_)}));
+    EXPECT_TRUE(cwd_.Read(QStringLiteral("by keys.csv")).startsWith("path,size,modified\r\n"));
+}
+
+}  // namespace

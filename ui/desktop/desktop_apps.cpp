@@ -57,10 +57,20 @@ DesktopApp Described(GAppInfo* app) {
 
 QByteArray MimeTypeOf(const QByteArray& path) {
     const GPtr<GFile> file(g_file_new_for_path(file_manager::AbsolutePath(path).constData()));
-    GPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-                                           G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    GPtr<GFileInfo> info(g_file_query_info(
+        file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE "," G_FILE_ATTRIBUTE_STANDARD_SIZE,
+        G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
     const char* type = info ? g_file_info_get_content_type(info.get()) : nullptr;
     if (type == nullptr) return "application/octet-stream";
+    // An empty file has no content to tell its type by (GIO then says
+    // "application/x-zerosize" or "text/plain", depending on its version);
+    // an empty notes.txt or picture.png is still what its name says to its
+    // user, and is offered the applications for that.
+    GText byName;
+    if (g_file_info_get_size(info.get()) == 0) {
+        byName.reset(g_content_type_guess(path.constData(), nullptr, 0, nullptr));
+        if (byName && !g_content_type_is_unknown(byName.get())) type = byName.get();
+    }
     const GText mime(g_content_type_get_mime_type(type));
     return mime ? QByteArray(mime.get()) : QByteArray("application/octet-stream");
 }

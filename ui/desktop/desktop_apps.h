@@ -16,7 +16,8 @@ struct DesktopApp {
     QIcon icon;
 };
 
-// The file's MIME type, from its name and, where that leaves doubt, its content.
+// The file's MIME type, from its name and, where that leaves doubt, its
+// content; an empty file's from its name where that tells one.
 QByteArray MimeTypeOf(const QByteArray& path);
 
 // The applications for `mimeType`, the default one first, as the desktop
