@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 build="${KELMORA_TSAN_BUILD_DIR:-build-tsan}"
 sanitizer="-fsanitize=thread"
-tests=(test_walker test_walker_prefetch test_reliability_tree test_result_sort test_file_details)
+tests=(test_walker test_walker_prefetch test_reliability_tree test_result_sort test_file_details test_event_tone)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMORA_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$sanitizer -fno-omit-frame-pointer" \
