@@ -26,7 +26,6 @@
 #include "datei_laenge.h"
 #include "file_tree_fixture.h"
 #include "platform/unique_fd.h"
-#include "u_global.h"
 #include "walker.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "datei_ersetzen.h"
 #include "ini_datei.h"
+#include "prog_version.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
