@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "getrimmt.h"
+#include "prog_version.h"
 #include "u_global.h"
 
 namespace {

@@ -22,7 +22,6 @@
 #include "bench_tree.h"
 #include "bench_window.h"
 #include "result_list_model.h"
-#include "u_global.h"
 #include "walker.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "datei_laenge.h"
 
 #include "platform/file_info.h"
-#include "u_global.h"
 
 std::int64_t DateiLaenge(const QByteArray& dateiName) {
     const auto entry = file_info::LookUp(dateiName);

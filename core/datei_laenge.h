@@ -1,9 +1,14 @@
 #pragma once
 
-// DateiLaenge (declared in u_global.h) for an entry of an open directory, by
-// the same rule: the entry's own size, links not followed; 0 for hidden,
-// system and directory entries and for names that cannot be looked up.
+// The size a result counts with: the entry's own size, links not followed;
+// 0 for hidden, system and directory entries and for paths that cannot be
+// looked up.
 
+#include <QByteArray>
 #include <cstdint>
 
+// Of the entry at `dateiName` (native path bytes).
+std::int64_t DateiLaenge(const QByteArray& dateiName);
+
+// Of the entry `name` of the open directory `dirfd`, by the same rule.
 std::int64_t DateiLaengeAt(int dirfd, const char* name);

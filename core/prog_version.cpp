@@ -1,5 +1,6 @@
+#include "prog_version.h"
+
 #include "kelmora_version.h"
-#include "u_global.h"
 #include "version_resource.h"
 
 QString ProgVersionLesen() {

@@ -1,8 +1,10 @@
 #pragma once
 
-// Program-wide settings and the shared routines that need no widgets (those
-// that do are in toolkit_routines.h). Everything here is used on the
-// user-interface thread only; nothing is locked.
+// Program-wide settings and the path their start directory stands for. The
+// shared routines that need no widgets have headers of their own (zeit_text.h,
+// datei_laenge.h, version_info_lesen.h, prog_version.h); those that do are in
+// toolkit_routines.h. Everything here is used on the user-interface thread
+// only; nothing is locked.
 
 #include <QByteArray>
 #include <QString>
@@ -52,32 +54,9 @@ inline constexpr int kIniFehlerExitCode = 1;
 // The settings file, always opened relative to the current working directory.
 inline constexpr char kIniName[] = "kelmora.ini";
 
-// --- Shared routines -----------------------------------------------------------
+// --- The start directory as a path -------------------------------------------
 
 // The path `text` stands for, as searched and stored: AktDirBytes while
 // `text` is what they read as (so a directory whose name is not UTF-8 is
 // still found and stored as it is), else `text` encoded as file names are.
 QByteArray VerzeichnisBytes(const QString& text);
-
-// Ten version strings of a Windows executable image at `dateiName` (native
-// path bytes). On any failure before a string table is chosen the outputs keep
-// what the caller passed in.
-void VersionInfoLesen(const QByteArray& dateiName, QString& CompanyName, QString& FileDescription,
-                      QString& InternalName, QString& LegalCopyright, QString& OriginalFilename,
-                      QString& ProductName, QString& ProductVersion, QString& FileVersion,
-                      QString& LegalTrademarks, QString& Comments);
-
-// "A.B.C Build D" of this program's own version.
-QString ProgVersionLesen();
-// ProgVersion as shown and stored: ProgVersionLesen and " / 64-Bit".
-QString ProgVersionText();
-
-// Elapsed time as "minutes:seconds:tenths"; `zeitspanne` is in days.
-QString ZeitText(double zeitspanne);
-
-// Size in bytes of the entry at `dateiName` (native path bytes, links not
-// followed); 0 for hidden, system and directory entries and missing paths.
-std::int64_t DateiLaenge(const QByteArray& dateiName);
-
-// The current local date-time as days since 30 December 1899.
-double JetztLokal();

@@ -1,4 +1,5 @@
-#include "u_global.h"
+#include "version_info_lesen.h"
+
 #include "version_resource.h"
 
 void VersionInfoLesen(const QByteArray& dateiName, QString& CompanyName, QString& FileDescription,

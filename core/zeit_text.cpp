@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "u_global.h"
-
 namespace {
 
 constexpr double kMillisecondsPerDay = 86'400'000.0;

@@ -1,10 +1,17 @@
 #pragma once
 
-// The date-time number behind JetztLokal and what decides the text of
-// ZeitText (both declared in u_global.h).
+// The elapsed-time text of the main window and the local date-time number
+// it is measured with.
 
 #include <QDateTime>
+#include <QString>
 #include <cstdint>
+
+// Elapsed time as "minutes:seconds:tenths"; `zeitspanne` is in days.
+QString ZeitText(double zeitspanne);
+
+// The current local date-time as days since 30 December 1899.
+double JetztLokal();
 
 // `lokal`'s calendar date and wall-clock time as days since 30 December 1899,
 // the fraction being the time of day. The time zone is not looked at: the

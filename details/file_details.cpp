@@ -3,11 +3,12 @@
 #include <initializer_list>
 
 #include "datei_groesse.h"
+#include "datei_laenge.h"
 #include "file_attribute.h"
 #include "file_times.h"
 #include "result_line_parts.h"
 #include "text_preview.h"
-#include "u_global.h"
+#include "version_info_lesen.h"
 
 namespace {
 

@@ -3,14 +3,15 @@
 #
 #   scripts/build.sh        everything: program, tools, tests and benchmarks
 #   scripts/build.sh run    only the program; a new build/ is configured
-#                           without tests and benchmarks, so GoogleTest is not
-#                           needed (start.sh); an existing one is kept as it is
+#                           without tests, benchmarks and tools, so neither
+#                           GoogleTest nor Qt Test is needed (start.sh); an
+#                           existing one is kept as it is
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case ${1:-all} in
   all)
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DKELMORA_BUILD_TESTS=ON -DKELMORA_BUILD_BENCH=ON >/dev/null
+      -DKELMORA_BUILD_TESTS=ON -DKELMORA_BUILD_BENCH=ON -DKELMORA_BUILD_TOOLS=ON >/dev/null
     cmake --build build -j"$(nproc)"
     ;;
   run)

@@ -121,7 +121,7 @@ cmake --build build --target kelmora_window_driver >/dev/null || die "building t
 home=$work/offscreen
 mkdir -p "$home" "$work/Ordner mit Blank"
 settings=$home/.config/kelmora/kelmora.ini
-plugins=$PWD/build/tests/driver_plugins
+plugins=$PWD/build/tests/app/driver_plugins
 status=0
 (cd "$work" && env -u XDG_CONFIG_HOME -u LC_ALL -u LC_MESSAGES HOME="$home" LANG=de_DE.UTF-8 \
     QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" \

@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMORA_BUILD_TOOLS=ON >/dev/null
 cmake --build build -j"$(nproc)" --target kelmora_screenshot kelmora_screenshot_help_about \
   kelmora_screenshot_splash kelmora_make_sample_pe
 

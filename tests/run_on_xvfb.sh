@@ -4,7 +4,7 @@
 # binary can read what the program hands to the X server. Exits 77, which
 # CTest counts as skipped, where Xvfb, xprop or xwininfo is not installed.
 #
-#   bash tests/run_on_xvfb.sh build/tests/test_desktop_x11 [gtest options]
+#   bash tests/run_on_xvfb.sh build/tests/ui/test_desktop_x11 [gtest options]
 set -euo pipefail
 
 for tool in Xvfb xprop xwininfo; do

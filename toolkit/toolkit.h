@@ -87,7 +87,7 @@ enum class DialogKind { Message, UnhandledError };
 // right before it runs modally. The box is the real one: the hook may read its
 // caption, text, icon and buttons, and dismiss it from inside its loop, e.g.
 //   QTimer::singleShot(0, &box, [&box] { box.button(QMessageBox::Ok)->click(); });
-// tests/support/message_box_catcher.h wraps this. Returns the previous hook;
+// tests/support/windows/message_box_catcher.h wraps this. Returns the previous hook;
 // an empty hook removes it.
 using DialogHook = std::function<void(QMessageBox& box, DialogKind kind)>;
 DialogHook SetDialogHook(DialogHook hook);

@@ -6,6 +6,7 @@
 
 #include "main_window/u_menu.h"
 #include "results_list/result_list_box.h"
+#include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
 #include "widgets/directory_edit.h"
@@ -27,7 +28,16 @@ bool ShowMainWindow(std::unique_ptr<TF_Menu>& form) {
     return QTest::qWaitForWindowActive(form.get());
 }
 
-MainWindowSession::MainWindowSession(const QByteArray& settings) : cwd_(settings) {}
+MainWindowSession::ScreenSizeOverride::ScreenSizeOverride(QSize size) : set_(size.isValid()) {
+    if (set_) toolkit::SetScreenSizeOverride(size);
+}
+
+MainWindowSession::ScreenSizeOverride::~ScreenSizeOverride() {
+    if (set_) toolkit::SetScreenSizeOverride(QSize());
+}
+
+MainWindowSession::MainWindowSession(const QByteArray& settings, QSize screen)
+    : cwd_(settings), screen_(screen) {}
 
 // Out of line: TF_Menu is complete here.
 MainWindowSession::~MainWindowSession() = default;

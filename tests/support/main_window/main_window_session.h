@@ -6,12 +6,13 @@
 // share it, so it uses no GoogleTest: each caller reports a failed step its
 // own way.
 //
-//   MainWindowSession window(BeispielIni("", "", "3000", "ENG"));
+//   MainWindowSession window(BeispielIni("", "", "3000", "ENG"), QSize(1366, 768));
 //   if (!window.ReadSettings() || !window.ShowWindow()) return 1;
 //   window.StartSearch(directory, QStringLiteral("*.txt"));
 //   const QStringList lines = window.Lines();
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -32,7 +33,9 @@ bool ShowMainWindow(std::unique_ptr<TF_Menu>& form);
 class MainWindowSession {
   public:
     // kelmora.ini holds exactly `settings`; none is written when it is empty.
-    explicit MainWindowSession(const QByteArray& settings = BeispielIni("", ""));
+    // With a valid `screen` the settings and the window see a screen of that
+    // size (toolkit::SetScreenSizeOverride) until the session ends.
+    explicit MainWindowSession(const QByteArray& settings = BeispielIni("", ""), QSize screen = {});
     ~MainWindowSession();
     MainWindowSession(const MainWindowSession&) = delete;
     MainWindowSession& operator=(const MainWindowSession&) = delete;
@@ -62,9 +65,23 @@ class MainWindowSession {
     const TemporaryWorkingDirectory& WorkingDirectory() const { return cwd_; }
 
   protected:
+    // The screen size given, set while it lives.
+    class ScreenSizeOverride {
+      public:
+        explicit ScreenSizeOverride(QSize size);
+        ~ScreenSizeOverride();
+        ScreenSizeOverride(const ScreenSizeOverride&) = delete;
+        ScreenSizeOverride& operator=(const ScreenSizeOverride&) = delete;
+
+      private:
+        bool set_;
+    };
+
     // Declared first, so it outlives the window and then puts the previous
     // working directory back.
     TemporaryWorkingDirectory cwd_;
+    // Before the window, which may ask for the screen until it is gone.
+    ScreenSizeOverride screen_;
     std::unique_ptr<TF_Menu> form_;
 };
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "command_line.h"
+#include "prog_version.h"
 #include "temporary_working_directory.h"
-#include "u_global.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 

@@ -11,7 +11,8 @@
 #include <functional>
 
 #include "pe_builder.h"
-#include "u_global.h"
+#include "prog_version.h"
+#include "version_info_lesen.h"
 #include "version_resource.h"
 
 namespace {

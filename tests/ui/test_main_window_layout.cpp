@@ -33,19 +33,15 @@
 namespace {
 
 using test_support::BeispielIni;
+using test_support::MainWindowSession;
 using test_support::ShownMainWindow;
 using test_support::TemporaryWorkingDirectory;
 
 class MainWindow : public testing::Test {
   protected:
-    void SetUp() override {
-        toolkit::SetScreenSizeOverride(QSize(1920, 1081));
-        IniLesen();
-        ASSERT_FALSE(Einstellungen.IniMissing);
-    }
-    void TearDown() override { toolkit::SetScreenSizeOverride(QSize()); }
+    void SetUp() override { ASSERT_TRUE(session_.ReadSettings()); }
 
-    TemporaryWorkingDirectory cwd_{BeispielIni("/tmp", "*.txt")};
+    MainWindowSession session_{BeispielIni("/tmp", "*.txt"), QSize(1920, 1081)};
 };
 
 QRect At(const TF_Menu& form, const char* name) {
@@ -310,7 +306,7 @@ TEST_F(MainWindow, DirectoryFieldHasItsChooserButton) {
 TEST_F(MainWindow, ChooserStartsAtTheFieldAndLeavesTheWorkingDirectory) {
     TemporaryWorkingDirectory tree;
     ASSERT_TRUE(tree.Write(QStringLiteral("start/inner/x"), "x"));
-    QDir::setCurrent(cwd_.Path());
+    QDir::setCurrent(session_.WorkingDirectory().Path());
     auto form = ShownMainWindow();
     form->DirEdit->SetText(tree.FilePath(QStringLiteral("start")));
 
@@ -338,7 +334,7 @@ TEST_F(MainWindow, ChooserStartsAtTheFieldAndLeavesTheWorkingDirectory) {
     EXPECT_EQ(title, "Verzeichnis wählen");
     EXPECT_EQ(startDirectory, tree.FilePath(QStringLiteral("start")));
     EXPECT_FALSE(hiddenShown);
-    EXPECT_EQ(QDir::currentPath(), cwd_.Path());
+    EXPECT_EQ(QDir::currentPath(), session_.WorkingDirectory().Path());
     EXPECT_EQ(form->DirEdit->Text(), tree.FilePath(QStringLiteral("start/inner")));
     EXPECT_EQ(Einstellungen.AktDir, tree.FilePath(QStringLiteral("start/inner")));
 }

@@ -1,5 +1,5 @@
 // The start sequence: the real program in a temporary working directory, with
-// a plugin standing in for the user (tests/window_driver), and the splash
+// a plugin standing in for the user (tests/app/window_driver), and the splash
 // window's own layout in-process.
 
 #include <gtest/gtest.h>

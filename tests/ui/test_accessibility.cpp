@@ -41,8 +41,8 @@ void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdSt
 namespace {
 
 using test_support::BeispielIni;
+using test_support::MainWindowSession;
 using test_support::ShownMainWindow;
-using test_support::TemporaryWorkingDirectory;
 
 QString AccessibleName(QObject* object) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
@@ -78,14 +78,10 @@ struct Sprachfall {
 
 class AccessibleNames : public testing::TestWithParam<Sprachfall> {
   protected:
-    void SetUp() override {
-        toolkit::SetScreenSizeOverride(QSize(1366, 768));
-        IniLesen();
-        ASSERT_FALSE(Einstellungen.IniMissing);
-    }
-    void TearDown() override { toolkit::SetScreenSizeOverride(QSize()); }
+    void SetUp() override { ASSERT_TRUE(session_.ReadSettings()); }
 
-    TemporaryWorkingDirectory cwd_{BeispielIni("/tmp", "*.txt", "3000", GetParam().sprache)};
+    MainWindowSession session_{BeispielIni("/tmp", "*.txt", "3000", GetParam().sprache),
+                               QSize(1366, 768)};
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,19 +178,14 @@ TEST_P(AccessibleNames, EveryControlIsNamedByItsCaptionOrADescription) {
 class Keyboard : public testing::Test {
   protected:
     void SetUp() override {
-        toolkit::SetScreenSizeOverride(QSize(1366, 768));
         ASSERT_TRUE(searchDir_.isValid());
         Write("notiz.txt", "Erste Zeile\nZweite Zeile\n");
         Write("bild.log", "log\n");
-        IniLesen();
-        ASSERT_FALSE(Einstellungen.IniMissing);
+        ASSERT_TRUE(session_.ReadSettings());
         previousOpener_ =
             file_manager::SetFolderOpener([this](const QUrl& folder) { openedFolders_ << folder; });
     }
-    void TearDown() override {
-        file_manager::SetFolderOpener(previousOpener_);
-        toolkit::SetScreenSizeOverride(QSize());
-    }
+    void TearDown() override { file_manager::SetFolderOpener(previousOpener_); }
 
     void Write(const char* name, const QByteArray& content) {
         QFile file(searchDir_.filePath(QLatin1String(name)));
@@ -203,7 +194,7 @@ class Keyboard : public testing::Test {
     }
 
     QTemporaryDir searchDir_;
-    TemporaryWorkingDirectory cwd_{BeispielIni("/nonexistent", "*.zzz")};
+    MainWindowSession session_{BeispielIni("/nonexistent", "*.zzz"), QSize(1366, 768)};
     file_manager::FolderOpener previousOpener_;
     QList<QUrl> openedFolders_;
 };

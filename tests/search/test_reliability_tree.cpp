@@ -25,46 +25,15 @@
 #include <vector>
 
 #include "child_process.h"
-#include "collected_lines.h"
 #include "file_tree_fixture.h"
 #include "platform/unique_fd.h"
+#include "walk_harness.h"
 #include "walker.h"
 
 namespace {
 
 using test_support::RunInChild;
-
-using Lines = test_support::CollectedLines;
-
-struct Walk {
-    void Run(const std::string& dir, const QString& mask, bool withSubdirs = true) {
-        WalkTargets targets{lines,
-                            fileCount,
-                            byteTotal,
-                            stop,
-                            [this] {
-                                ++entered;
-                                if (onEnter) onEnter();
-                            },
-                            {},
-                            readAhead};
-        WalkDirectoryTree({QFile::decodeName(QByteArray::fromStdString(dir)), mask, withSubdirs},
-                          targets);
-    }
-    std::vector<std::string> Sorted() const {
-        std::vector<std::string> sorted = lines.lines;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted;
-    }
-
-    Lines lines;
-    std::int64_t fileCount = 0;
-    std::uint64_t byteTotal = 0;
-    bool stop = false;
-    int entered = 0;
-    std::function<void()> onEnter;
-    ReadAhead readAhead;
-};
+using test_support::Walk;
 
 // Threads of this process now.
 std::size_t ThreadCount() {

@@ -16,7 +16,6 @@
 #include "pe_builder.h"
 #include "platform/file_info.h"
 #include "platform/unique_fd.h"
-#include "u_global.h"
 
 namespace {
 

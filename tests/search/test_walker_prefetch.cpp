@@ -24,47 +24,15 @@
 #include <vector>
 
 #include "child_process.h"
-#include "collected_lines.h"
 #include "file_tree_fixture.h"
 #include "platform/unique_fd.h"
 #include "read_gate.h"
+#include "walk_harness.h"
 #include "walker.h"
 
 namespace {
 
-using Lines = test_support::CollectedLines;
-
-struct Walk {
-    void Run(const std::string& dir, const QString& mask) {
-        WalkTargets targets{lines,
-                            fileCount,
-                            byteTotal,
-                            stop,
-                            [this] {
-                                ++entered;
-                                if (entered == stopAt + 1) stop = true;
-                                if (onEnter) onEnter();
-                            },
-                            whileWaiting,
-                            readAhead};
-        WalkDirectoryTree({QFile::decodeName(QByteArray::fromStdString(dir)), mask, true, false},
-                          targets);
-    }
-    bool operator==(const Walk& other) const {
-        return lines.lines == other.lines.lines && fileCount == other.fileCount &&
-               byteTotal == other.byteTotal && entered == other.entered;
-    }
-
-    Lines lines;
-    std::int64_t fileCount = 0;
-    std::uint64_t byteTotal = 0;
-    bool stop = false;
-    int entered = 0;
-    int stopAt = -1;  // the directory (in walk order) whose entering sets stop
-    std::function<void()> onEnter;
-    std::function<void()> whileWaiting;
-    ReadAhead readAhead;
-};
+using test_support::Walk;
 
 ReadAhead OneAtATime() {
     ReadAhead readAhead;

@@ -34,8 +34,8 @@ namespace test_support {
 
 class MainWindowTest : public testing::Test, protected MainWindowSession {
   protected:
-    explicit MainWindowTest(const QByteArray& settings = BeispielIni("", ""))
-        : MainWindowSession(settings) {}
+    explicit MainWindowTest(const QByteArray& settings = BeispielIni("", ""), QSize screen = {})
+        : MainWindowSession(settings, screen) {}
     // QTemporaryDir cannot remove a name that is not UTF-8.
     ~MainWindowTest() override {
         for (const QByteArray& path : created_) ::unlink(path.constData());

@@ -30,22 +30,19 @@
 namespace {
 
 using test_support::BeispielIni;
-using test_support::TemporaryWorkingDirectory;
+using test_support::MainWindowSession;
 
 // Starts the program's state from a settings file on a screen of the given
 // size, as the main sequence does.
 class Started : public testing::Test {
   protected:
     void Start(QSize screen, const QByteArray& sprache = "DEU") {
-        cwd_ =
-            std::make_unique<TemporaryWorkingDirectory>(BeispielIni("/", "*.*", "3000", sprache));
-        toolkit::SetScreenSizeOverride(screen);
-        IniLesen();
-        ASSERT_FALSE(Einstellungen.IniMissing);
+        session_ =
+            std::make_unique<MainWindowSession>(BeispielIni("/", "*.*", "3000", sprache), screen);
+        ASSERT_TRUE(session_->ReadSettings());
     }
-    void TearDown() override { toolkit::SetScreenSizeOverride(QSize()); }
 
-    std::unique_ptr<TemporaryWorkingDirectory> cwd_;
+    std::unique_ptr<MainWindowSession> session_;
 };
 
 QStringList MemoLines(const TF_Hilfe& form) {

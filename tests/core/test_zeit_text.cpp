@@ -10,7 +10,6 @@
 #include <limits>
 #include <map>
 
-#include "u_global.h"
 #include "zeit_text.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "datei_laenge.h"
 #include "file_tree_fixture.h"
 #include "platform/unique_fd.h"
-#include "u_global.h"
+#include "walk_harness.h"
 #include "walker.h"
 
 namespace {
@@ -55,36 +55,8 @@ class RecordingLines : public ResultLines {
     std::function<void(const std::string&)> onAppend;
 };
 
-// One walk's inputs and everything it left behind.
-struct Walk {
-    void Run(const std::string& dir, const QString& mask, bool withSubdirs = true,
-             bool clearFirst = false) {
-        WalkTargets targets{lines,
-                            fileCount,
-                            byteTotal,
-                            stop,
-                            [this] {
-                                ++entered;
-                                linesWhenEntered.push_back(lines.lines.size());
-                                if (onEnter) onEnter();
-                            },
-                            whileWaiting,
-                            readAhead};
-        WalkDirectoryTree(
-            {QFile::decodeName(QByteArray::fromStdString(dir)), mask, withSubdirs, clearFirst},
-            targets);
-    }
-
-    RecordingLines lines;
-    std::int64_t fileCount = 0;
-    std::uint64_t byteTotal = 0;
-    bool stop = false;
-    int entered = 0;
-    std::vector<std::size_t> linesWhenEntered;
-    std::function<void()> onEnter;
-    std::function<void()> whileWaiting;
-    ReadAhead readAhead;
-};
+// Each line checked for being appended in update mode.
+using Walk = test_support::BasicWalk<RecordingLines>;
 
 struct Listing {
     std::vector<std::string> files;
