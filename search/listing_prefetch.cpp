@@ -164,6 +164,10 @@ struct ListingPrefetch::Shared {
     void Publish(DirNode& node, ReadResult& result,
                  std::vector<std::shared_ptr<const UniqueFd>>& release);
     void KeepHandle(DirNode& node, UniqueFd fd);
+    // Wakes as many idle helpers as there are `nodes` newly to read, and no
+    // more: on a warm cache a helper woken for nothing costs more processor
+    // time than the read it would have made. The lock is held.
+    void WakeHelpers(std::size_t nodes);
 
     const MaskMatcher matcher;
     const bool withSubdirs;
@@ -179,7 +183,17 @@ struct ListingPrefetch::Shared {
     std::size_t listingsAhead = 0;
     std::size_t bytesAhead = 0;
     std::size_t handlesKept = 0;
+    // Helpers waiting for work and not yet woken; may count one too many
+    // after a spurious wake-up, never too few.
+    std::size_t idleHelpers = 0;
 };
+
+void ListingPrefetch::Shared::WakeHelpers(std::size_t nodes) {
+    for (; nodes > 0 && idleHelpers > 0; --nodes) {
+        --idleHelpers;
+        work.notify_one();
+    }
+}
 
 DirNode* ListingPrefetch::Shared::Next() {
     if (awaited != nullptr && awaited->state == DirNode::State::Queued) {
@@ -313,11 +327,8 @@ void ListingPrefetch::Shared::Publish(DirNode& node, ReadResult& result,
         (parent == nullptr || (!node.children.empty() && handlesKept < limits.handles))) {
         KeepHandle(node, std::move(result.dir));
     }
-    if (node.children.size() == 1) {
-        work.notify_one();
-    } else if (!node.children.empty()) {
-        work.notify_all();
-    }
+    // This helper takes one of the new nodes itself.
+    if (node.children.size() > 1) WakeHelpers(node.children.size() - 1);
 
     node.listing = std::move(result.listing);
     node.listingBytes = node.listing.files.size() +
@@ -332,11 +343,7 @@ void ListingPrefetch::Shared::Unpark(DirNode& node) {
     if (cancelled || node.state != DirNode::State::Parked) return;
     node.state = DirNode::State::Queued;
     queue.insert(&node);
-    if (awaited == &node) {
-        work.notify_all();
-    } else {
-        work.notify_one();
-    }
+    WakeHelpers(1);
 }
 
 void ListingPrefetch::Shared::Serve(const std::shared_ptr<Shared>& self) {
@@ -347,6 +354,7 @@ void ListingPrefetch::Shared::Serve(const std::shared_ptr<Shared>& self) {
         if (shared.cancelled) return;
         DirNode* node = shared.Next();
         if (node == nullptr) {
+            ++shared.idleHelpers;
             shared.work.wait(lock);
             continue;
         }
@@ -427,7 +435,8 @@ const DirListing* ListingPrefetch::Take(DirNode& node, const std::function<void(
     if (shared.cancelled) return nullptr;
     if (node.state != DirNode::State::Read) {
         shared.awaited = &node;
-        if (node.state == DirNode::State::Queued) shared.work.notify_all();
+        // Any helper takes the awaited node first.
+        if (node.state == DirNode::State::Queued) shared.WakeHelpers(1);
         auto lastRun = std::chrono::steady_clock::now();
         while (node.state != DirNode::State::Read) {
             shared.listingRead.wait_for(lock, kWaitSlice);
@@ -450,7 +459,7 @@ const DirListing* ListingPrefetch::Take(DirNode& node, const std::function<void(
         shared.listingsAhead >= shared.limits.listings || shared.bytesAhead >= shared.limits.bytes;
     --shared.listingsAhead;
     shared.bytesAhead -= node.listingBytes;
-    if (atBound) shared.work.notify_one();
+    if (atBound) shared.WakeHelpers(1);
     return &node.listing;
 }
 
