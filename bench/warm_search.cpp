@@ -19,7 +19,7 @@
 
 #include "bench_race.h"
 #include "bench_window.h"
-#include "listing_prefetch.h"
+#include "walker.h"
 
 int main(int argc, char** argv) {
     try {

@@ -1,44 +1,25 @@
 #include "listing_prefetch.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <tuple>
 
-#include "datei_laenge.h"
 #include "root_directory.h"
 
 namespace {
 
-// One read takes the whole listing of any directory of ordinary size, so a
-// directory costs open, two reads (the second reports the end) and close.
-constexpr std::size_t kListingBufferBytes = std::size_t{256} * 1024;
-
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 constexpr auto kWaitSlice = std::chrono::milliseconds(10);
-
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// Only for file systems whose listing does not give the entry type. A link is
-// not a directory here, whatever it points to.
-bool IsDirectoryAt(int dirFd, const char* name) {
-    struct stat status {};
-    return ::fstatat(dirFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
-}
 
 // Depth-first preorder, the order in which the walk enters directories. Nodes
 // in the queue are never ancestors of one another.
@@ -134,8 +115,12 @@ class ReadsInFlight {
 };
 
 struct ListingPrefetch::Shared {
-    Shared(const MaskMatcher& matcher, bool withSubdirs, ReadAhead readAhead)
-        : matcher(matcher), withSubdirs(withSubdirs), limits(std::move(readAhead)) {}
+    Shared(const MaskMatcher& matcher, bool withSubdirs, const ReadAheadLimits& limits,
+           BeforeRead beforeRead)
+        : matcher(matcher),
+          withSubdirs(withSubdirs),
+          limits(limits),
+          beforeRead(std::move(beforeRead)) {}
 
     ~Shared() {
         // Iteratively: a deep tree would exhaust the stack in the nodes'
@@ -171,7 +156,8 @@ struct ListingPrefetch::Shared {
 
     const MaskMatcher matcher;
     const bool withSubdirs;
-    const ReadAhead limits;
+    const ReadAheadLimits limits;
+    const BeforeRead beforeRead;
 
     std::mutex mutex;
     std::condition_variable work;         // helpers: a node to read, or the end
@@ -233,7 +219,7 @@ ReadResult ListingPrefetch::Shared::Read(const DirNode& node, int from,
         from = result.reopenedParent.get();
     }
 
-    if (limits.beforeRead) limits.beforeRead(node.name);
+    if (beforeRead) beforeRead(node.name);
     const int noFollow = node.parent == nullptr ? 0 : O_NOFOLLOW;
     result.dir = UniqueFd(::openat(from, node.name.c_str(), kDirectoryFlags | noFollow));
     if (!result.dir.valid()) return result;
@@ -246,35 +232,7 @@ ReadResult ListingPrefetch::Shared::Read(const DirNode& node, int from,
     const int dirFd = result.dir.get();
     result.listing.opened = true;
 
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kListingBufferBytes);
-    for (;;) {
-        // A read error (the directory removed meanwhile) ends the listing
-        // like its end; what was read so far counts.
-        const ssize_t filled = ::getdents64(dirFd, buffer.get(), kListingBufferBytes);
-        if (filled <= 0) break;
-        for (ssize_t pos = 0; pos < filled;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.get() + pos);
-            pos += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (IsDotOrDotDot(name)) continue;
-            const std::string_view nameView(name);
-
-            bool directory = entry->d_type == DT_DIR;
-            bool matches = false;
-            if (!directory) {
-                matches = matcher.Matches(nameView);
-                if (entry->d_type == DT_UNKNOWN && (matches || withSubdirs)) {
-                    directory = IsDirectoryAt(dirFd, name);
-                }
-            }
-            if (directory) {
-                if (withSubdirs) result.subdirs.append(name, nameView.size() + 1);
-            } else if (matches) {
-                result.listing.files.append(name, nameView.size() + 1);
-                result.listing.sizes.push_back(DateiLaengeAt(dirFd, name));
-            }
-        }
-    }
+    ReadDirectory(dirFd, matcher, withSubdirs, result.listing, result.subdirs);
     // Only a directory with subdirectories can be on the way to a directory
     // opened again by name: only then is it worth a system call to know it.
     struct stat status {};
@@ -405,8 +363,9 @@ void ListingPrefetch::Shared::Serve(const std::shared_ptr<Shared>& self) {
 }
 
 ListingPrefetch::ListingPrefetch(const std::string& startPath, const MaskMatcher& matcher,
-                                 bool withSubdirs, ReadAhead readAhead)
-    : shared_(std::make_shared<Shared>(matcher, withSubdirs, std::move(readAhead))) {
+                                 bool withSubdirs, const ReadAheadLimits& limits,
+                                 BeforeRead beforeRead)
+    : shared_(std::make_shared<Shared>(matcher, withSubdirs, limits, std::move(beforeRead))) {
     shared_->start = std::make_unique<DirNode>();
     shared_->start->name = startPath;
     shared_->queue.insert(shared_->start.get());
