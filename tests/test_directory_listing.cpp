@@ -38,8 +38,8 @@ class RawEntries {
         const std::size_t start = bytes_;
         bytes_ += length;
         words_.resize(bytes_ / 8);
-        auto* entry = reinterpret_cast<struct dirent64*>(reinterpret_cast<char*>(words_.data()) +
-                                                         start);
+        auto* entry =
+            reinterpret_cast<struct dirent64*>(reinterpret_cast<char*>(words_.data()) + start);
         entry->d_ino = 1;
         entry->d_reclen = static_cast<unsigned short>(length);
         entry->d_type = type;
