@@ -8,7 +8,7 @@
 //
 // DIR is /usr by default; every contender runs once untimed first, so the
 // tree is in the page cache before the first timed round. --threads sets the
-// read-ahead's helper threads (ReadAhead::threads), to compare settings.
+// read-ahead's helper threads (ReadAheadLimits::threads), to compare settings.
 
 #include <QApplication>
 #include <cstdio>
@@ -19,7 +19,7 @@
 
 #include "bench_race.h"
 #include "bench_window.h"
-#include "listing_prefetch.h"
+#include "walker.h"
 
 int main(int argc, char** argv) {
     try {

@@ -6,6 +6,7 @@
 
 #include "id_text.h"
 #include "ini_datei.h"
+#include "prog_version.h"
 #include "u_global.h"
 
 namespace {

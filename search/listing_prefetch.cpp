@@ -1,44 +1,25 @@
 #include "listing_prefetch.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <tuple>
 
-#include "datei_laenge.h"
 #include "root_directory.h"
 
 namespace {
 
-// One read takes the whole listing of any directory of ordinary size, so a
-// directory costs open, two reads (the second reports the end) and close.
-constexpr std::size_t kListingBufferBytes = std::size_t{256} * 1024;
-
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 constexpr auto kWaitSlice = std::chrono::milliseconds(10);
-
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// Only for file systems whose listing does not give the entry type. A link is
-// not a directory here, whatever it points to.
-bool IsDirectoryAt(int dirFd, const char* name) {
-    struct stat status {};
-    return ::fstatat(dirFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
-}
 
 // Depth-first preorder, the order in which the walk enters directories. Nodes
 // in the queue are never ancestors of one another.
@@ -134,8 +115,12 @@ class ReadsInFlight {
 };
 
 struct ListingPrefetch::Shared {
-    Shared(const MaskMatcher& matcher, bool withSubdirs, ReadAhead readAhead)
-        : matcher(matcher), withSubdirs(withSubdirs), limits(std::move(readAhead)) {}
+    Shared(const MaskMatcher& matcher, bool withSubdirs, const ReadAheadLimits& limits,
+           BeforeRead beforeRead)
+        : matcher(matcher),
+          withSubdirs(withSubdirs),
+          limits(limits),
+          beforeRead(std::move(beforeRead)) {}
 
     ~Shared() {
         // Iteratively: a deep tree would exhaust the stack in the nodes'
@@ -164,10 +149,15 @@ struct ListingPrefetch::Shared {
     void Publish(DirNode& node, ReadResult& result,
                  std::vector<std::shared_ptr<const UniqueFd>>& release);
     void KeepHandle(DirNode& node, UniqueFd fd);
+    // Wakes as many idle helpers as there are `nodes` newly to read, and no
+    // more: on a warm cache a helper woken for nothing costs more processor
+    // time than the read it would have made. The lock is held.
+    void WakeHelpers(std::size_t nodes);
 
     const MaskMatcher matcher;
     const bool withSubdirs;
-    const ReadAhead limits;
+    const ReadAheadLimits limits;
+    const BeforeRead beforeRead;
 
     std::mutex mutex;
     std::condition_variable work;         // helpers: a node to read, or the end
@@ -179,7 +169,17 @@ struct ListingPrefetch::Shared {
     std::size_t listingsAhead = 0;
     std::size_t bytesAhead = 0;
     std::size_t handlesKept = 0;
+    // Helpers waiting for work and not yet woken; may count one too many
+    // after a spurious wake-up, never too few.
+    std::size_t idleHelpers = 0;
 };
+
+void ListingPrefetch::Shared::WakeHelpers(std::size_t nodes) {
+    for (; nodes > 0 && idleHelpers > 0; --nodes) {
+        --idleHelpers;
+        work.notify_one();
+    }
+}
 
 DirNode* ListingPrefetch::Shared::Next() {
     if (awaited != nullptr && awaited->state == DirNode::State::Queued) {
@@ -219,7 +219,7 @@ ReadResult ListingPrefetch::Shared::Read(const DirNode& node, int from,
         from = result.reopenedParent.get();
     }
 
-    if (limits.beforeRead) limits.beforeRead(node.name);
+    if (beforeRead) beforeRead(node.name);
     const int noFollow = node.parent == nullptr ? 0 : O_NOFOLLOW;
     result.dir = UniqueFd(::openat(from, node.name.c_str(), kDirectoryFlags | noFollow));
     if (!result.dir.valid()) return result;
@@ -232,35 +232,7 @@ ReadResult ListingPrefetch::Shared::Read(const DirNode& node, int from,
     const int dirFd = result.dir.get();
     result.listing.opened = true;
 
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kListingBufferBytes);
-    for (;;) {
-        // A read error (the directory removed meanwhile) ends the listing
-        // like its end; what was read so far counts.
-        const ssize_t filled = ::getdents64(dirFd, buffer.get(), kListingBufferBytes);
-        if (filled <= 0) break;
-        for (ssize_t pos = 0; pos < filled;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.get() + pos);
-            pos += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (IsDotOrDotDot(name)) continue;
-            const std::string_view nameView(name);
-
-            bool directory = entry->d_type == DT_DIR;
-            bool matches = false;
-            if (!directory) {
-                matches = matcher.Matches(nameView);
-                if (entry->d_type == DT_UNKNOWN && (matches || withSubdirs)) {
-                    directory = IsDirectoryAt(dirFd, name);
-                }
-            }
-            if (directory) {
-                if (withSubdirs) result.subdirs.append(name, nameView.size() + 1);
-            } else if (matches) {
-                result.listing.files.append(name, nameView.size() + 1);
-                result.listing.sizes.push_back(DateiLaengeAt(dirFd, name));
-            }
-        }
-    }
+    ReadDirectory(dirFd, matcher, withSubdirs, result.listing, result.subdirs);
     // Only a directory with subdirectories can be on the way to a directory
     // opened again by name: only then is it worth a system call to know it.
     struct stat status {};
@@ -313,11 +285,8 @@ void ListingPrefetch::Shared::Publish(DirNode& node, ReadResult& result,
         (parent == nullptr || (!node.children.empty() && handlesKept < limits.handles))) {
         KeepHandle(node, std::move(result.dir));
     }
-    if (node.children.size() == 1) {
-        work.notify_one();
-    } else if (!node.children.empty()) {
-        work.notify_all();
-    }
+    // This helper takes one of the new nodes itself.
+    if (node.children.size() > 1) WakeHelpers(node.children.size() - 1);
 
     node.listing = std::move(result.listing);
     node.listingBytes = node.listing.files.size() +
@@ -332,11 +301,7 @@ void ListingPrefetch::Shared::Unpark(DirNode& node) {
     if (cancelled || node.state != DirNode::State::Parked) return;
     node.state = DirNode::State::Queued;
     queue.insert(&node);
-    if (awaited == &node) {
-        work.notify_all();
-    } else {
-        work.notify_one();
-    }
+    WakeHelpers(1);
 }
 
 void ListingPrefetch::Shared::Serve(const std::shared_ptr<Shared>& self) {
@@ -347,6 +312,7 @@ void ListingPrefetch::Shared::Serve(const std::shared_ptr<Shared>& self) {
         if (shared.cancelled) return;
         DirNode* node = shared.Next();
         if (node == nullptr) {
+            ++shared.idleHelpers;
             shared.work.wait(lock);
             continue;
         }
@@ -397,8 +363,9 @@ void ListingPrefetch::Shared::Serve(const std::shared_ptr<Shared>& self) {
 }
 
 ListingPrefetch::ListingPrefetch(const std::string& startPath, const MaskMatcher& matcher,
-                                 bool withSubdirs, ReadAhead readAhead)
-    : shared_(std::make_shared<Shared>(matcher, withSubdirs, std::move(readAhead))) {
+                                 bool withSubdirs, const ReadAheadLimits& limits,
+                                 BeforeRead beforeRead)
+    : shared_(std::make_shared<Shared>(matcher, withSubdirs, limits, std::move(beforeRead))) {
     shared_->start = std::make_unique<DirNode>();
     shared_->start->name = startPath;
     shared_->queue.insert(shared_->start.get());
@@ -427,7 +394,8 @@ const DirListing* ListingPrefetch::Take(DirNode& node, const std::function<void(
     if (shared.cancelled) return nullptr;
     if (node.state != DirNode::State::Read) {
         shared.awaited = &node;
-        if (node.state == DirNode::State::Queued) shared.work.notify_all();
+        // Any helper takes the awaited node first.
+        if (node.state == DirNode::State::Queued) shared.WakeHelpers(1);
         auto lastRun = std::chrono::steady_clock::now();
         while (node.state != DirNode::State::Read) {
             shared.listingRead.wait_for(lock, kWaitSlice);
@@ -450,7 +418,7 @@ const DirListing* ListingPrefetch::Take(DirNode& node, const std::function<void(
         shared.listingsAhead >= shared.limits.listings || shared.bytesAhead >= shared.limits.bytes;
     --shared.listingsAhead;
     shared.bytesAhead -= node.listingBytes;
-    if (atBound) shared.work.notify_one();
+    if (atBound) shared.WakeHelpers(1);
     return &node.listing;
 }
 

@@ -16,7 +16,8 @@
 //   helper thread (shared_ptr), so a helper stuck in a system call after the
 //   walk has ended keeps only this alive, nothing of the caller's.
 // - Helper threads: detached; each takes the earliest node to read, reads it
-//   without holding the lock, publishes the listing and takes the next. They
+//   without holding the lock (directory_listing.h sorts its entries),
+//   publishes the listing and takes the next. They
 //   end when the walk has ended and their read in flight has returned.
 // - Reads in flight (listing_prefetch.cpp): process-wide, so that a directory
 //   whose read has not returned is not read again by a later walk's helper;
@@ -29,46 +30,14 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "directory_listing.h"
 #include "mask_match.h"
 #include "platform/unique_fd.h"
-
-// How far, and with how many threads, listings are read ahead of the walk.
-struct ReadAhead {
-    // Threads waiting for the file system, not computing: more than the
-    // processors, so that many reads are in flight on a slow disk or mount.
-    // On a file system that answers every request after 2 ms, the walk takes
-    // about 40 s divided by this number (docs/performance.md); on a warm cache
-    // 8 to 32 threads make no measurable difference.
-    int threads = 16;
-    // Listings read but not yet walked, at most; the listing the walk waits
-    // for is read even beyond these bounds.
-    std::size_t listings = 4096;
-    std::size_t bytes = std::size_t{64} << 20;
-    // Directory handles kept open so that subdirectories can be opened
-    // relative to them; deeper ones are closed and opened again by name from
-    // the nearest open ancestor. Helpers hold up to two more each while
-    // reading.
-    std::size_t handles = 256;
-    // Runs on a helper thread right before it opens a directory, with the name
-    // it opens it by (the start directory's path for the start). For tests: it
-    // may block to hold that directory's read, or change the tree.
-    std::function<void(const std::string& name)> beforeRead;
-};
-
-// What the walk needs of one directory.
-struct DirListing {
-    bool opened = false;  // false: the directory could not be opened
-    // The matching entries that are not directories, in listing order, each
-    // name followed by a NUL byte; and the size of each, by DateiLaengeAt.
-    std::string files;
-    std::vector<std::int64_t> sizes;
-};
+#include "walker.h"
 
 struct DirNode {
     // Fixed when the node is made.
@@ -96,9 +65,10 @@ struct DirNode {
 class ListingPrefetch {
   public:
     // `startPath` ends in "/". Starts the helper threads, the first of which
-    // reads the start directory.
+    // reads the start directory; each runs `beforeRead`, if given, right
+    // before it opens a directory.
     ListingPrefetch(const std::string& startPath, const MaskMatcher& matcher, bool withSubdirs,
-                    ReadAhead readAhead);
+                    const ReadAheadLimits& limits, BeforeRead beforeRead);
     ~ListingPrefetch();
     ListingPrefetch(const ListingPrefetch&) = delete;
     ListingPrefetch& operator=(const ListingPrefetch&) = delete;

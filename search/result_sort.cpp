@@ -163,6 +163,41 @@ bool KeyedBefore(const Keyed& a, const Keyed& b) {
 // more than it saves.
 constexpr std::size_t kParallelSortKeys = 16384;
 
+using Run = std::pair<const Keyed*, const Keyed*>;
+
+// Writes the line indices of the sorted runs `a` and `b`, merged, from `out` on.
+void MergeTwo(Run a, Run b, std::uint32_t* out) {
+    while (a.first != a.second && b.first != b.second) {
+        *out++ = (KeyedBefore(*b.first, *a.first) ? b.first++ : a.first++)->index;
+    }
+    for (; a.first != a.second; ++a.first) *out++ = a.first->index;
+    for (; b.first != b.second; ++b.first) *out++ = b.first->index;
+}
+
+// The two-way merge on two threads: the keys that come first in the merged
+// order are found by a binary search (no two keys are equal), so each thread
+// merges its half straight to its own place in `out`.
+void MergeTwoInParallel(Run a, Run b, std::uint32_t* out) {
+    const std::size_t lengthA = static_cast<std::size_t>(a.second - a.first);
+    const std::size_t lengthB = static_cast<std::size_t>(b.second - b.first);
+    const std::size_t half = (lengthA + lengthB) / 2;
+    // How many of `a` are among the first `half`.
+    std::size_t low = half > lengthB ? half - lengthB : 0;
+    std::size_t high = std::min(half, lengthA);
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (KeyedBefore(b.first[half - middle - 1], a.first[middle])) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    const Run firstA{a.first, a.first + low};
+    const Run firstB{b.first, b.first + (half - low)};
+    const std::jthread firstHalf([=] { MergeTwo(firstA, firstB, out); });
+    MergeTwo({firstA.second, a.second}, {firstB.second, b.second}, out + half);
+}
+
 // Sorts [first, last) in one block per thread, each on a thread of its own
 // (the caller's among them), then merges the blocks while appending the line
 // indices to `order`. The merge writes only into `order`, which the caller
@@ -186,6 +221,14 @@ void AppendSortedIndices(Keyed* first, Keyed* last, unsigned threads,
         }
         std::sort(runs[0].first, runs[0].second, KeyedBefore);
     }
+    const std::size_t base = order.size();
+    order.resize(base + count);
+    std::uint32_t* out = order.data() + base;
+    // Two processors, the common case: the merge is shared as the sort was.
+    if (blocks == 2) {
+        MergeTwoInParallel(runs[0], runs[1], out);
+        return;
+    }
     // Few blocks (one per processor): the smallest head is found by looking at each.
     for (;;) {
         std::pair<Keyed*, Keyed*>* smallest = nullptr;
@@ -194,7 +237,7 @@ void AppendSortedIndices(Keyed* first, Keyed* last, unsigned threads,
             if (smallest == nullptr || KeyedBefore(*run.first, *smallest->first)) smallest = &run;
         }
         if (smallest == nullptr) return;
-        order.push_back(smallest->first->index);
+        *out++ = smallest->first->index;
         ++smallest->first;
     }
 }

@@ -46,7 +46,8 @@ class TreeWalker {
 
     // `startDir` ends in "/". The start directory may itself be a link.
     void Walk(std::string startDir) {
-        ListingPrefetch prefetch(startDir, matcher_, withSubdirs_, targets_.readAhead);
+        ListingPrefetch prefetch(startDir, matcher_, withSubdirs_, targets_.readAhead,
+                                 targets_.readAhead.beforeRead);
         path_ = std::move(startDir);
         DirNode& start = prefetch.Start();
         if (!EnterDirectory(prefetch, start)) return;

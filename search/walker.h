@@ -24,11 +24,41 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
-#include "listing_prefetch.h"
 #include "result_lines.h"
+
+// How far, and with how many threads, listings are read ahead of the walk.
+struct ReadAheadLimits {
+    // Threads waiting for the file system, not computing: more than the
+    // processors, so that many reads are in flight on a slow disk or mount.
+    // On a file system that answers every request after 2 ms, the walk takes
+    // about 40 s divided by this number (docs/performance.md); on a warm cache
+    // 8 to 32 threads make no measurable difference.
+    int threads = 16;
+    // Listings read but not yet walked, at most; the listing the walk waits
+    // for is read even beyond these bounds.
+    std::size_t listings = 4096;
+    std::size_t bytes = std::size_t{64} << 20;
+    // Directory handles kept open so that subdirectories can be opened
+    // relative to them; deeper ones are closed and opened again by name from
+    // the nearest open ancestor. Helpers hold up to two more each while
+    // reading.
+    std::size_t handles = 256;
+};
+
+// Runs on a helper thread right before it opens a directory, with the name it
+// opens it by (the start directory's path for the start). For tests: it may
+// block to hold that directory's read, or change the tree.
+using BeforeRead = std::function<void(const std::string& name)>;
+
+// The limits, and for tests a hook into the helpers' reads.
+struct ReadAhead : ReadAheadLimits {
+    BeforeRead beforeRead;
+};
 
 struct WalkRequest {
     QString dir;   // start directory, with or without the trailing "/"; ""

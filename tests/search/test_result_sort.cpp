@@ -164,8 +164,11 @@ TEST(ResultOrderThreads, KeysOnSeveralThreadsGiveTheOrderOfOne) {
         store.Append("/" + dir + "/" + file + std::to_string(random.bounded(30)));
     }
 
-    EXPECT_EQ(ResultOrder(4).Sorted(store, store.Count()),
-              ResultOrder(1).Sorted(store, store.Count()));
+    // Two threads also share the merge; four merge their blocks on one.
+    const std::vector<std::uint32_t> oneThread = ResultOrder(1).Sorted(store, store.Count());
+    for (const unsigned threads : {2U, 4U}) {
+        EXPECT_EQ(ResultOrder(threads).Sorted(store, store.Count()), oneThread) << threads;
+    }
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include <memory>
 #include <utility>
 
-#include "listing_prefetch.h"
 #include "tform.h"
+#include "walker.h"
 
 class QAction;
 class QCheckBox;
