@@ -21,9 +21,9 @@
 #include <QTimer>
 
 #include "desktop/desktop_apps.h"
+#include "main_window/u_menu.h"
 #include "main_window_fixture.h"
 #include "results_list/result_list_box.h"
-#include "main_window/u_menu.h"
 
 namespace {
 
