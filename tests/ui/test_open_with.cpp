@@ -23,11 +23,14 @@
 #include "desktop/desktop_apps.h"
 #include "main_window/u_menu.h"
 #include "main_window_fixture.h"
+#include "popup_menu.h"
 #include "results_list/result_list_box.h"
 
 namespace {
 
 using test_support::BeispielIni;
+using test_support::ChooseByKeys;
+using test_support::OpenedPopupMenu;
 
 const QString kViewer = QStringLiteral("Kelmora Stand-in viewer");
 const QString kRecorder = QStringLiteral("Kelmora Stand-in recorder");
@@ -37,17 +40,6 @@ void WriteNative(const QByteArray& path, const QByteArray& content) {
     ASSERT_GE(fd, 0) << path.constData();
     EXPECT_EQ(::write(fd, content.constData(), std::size_t(content.size())), content.size());
     ::close(fd);
-}
-
-// Arrows down to the menu's item, then Return.
-void ChooseByKeys(QMenu* menu, const char* name) {
-    auto* item = menu->findChild<QAction*>(QLatin1String(name));
-    ASSERT_NE(item, nullptr) << name;
-    for (int step = 0; step < menu->actions().size() && menu->activeAction() != item; ++step) {
-        QTest::keyClick(menu, Qt::Key_Down);
-    }
-    ASSERT_EQ(menu->activeAction(), item) << name;
-    QTest::keyClick(menu, Qt::Key_Return);
 }
 
 // What the dialog showed before it was answered.
@@ -99,13 +91,6 @@ class OpenWithDialog : public test_support::MainWindowTest {
         qputenv("KELMORA_ARGV_LOG", log_);
     }
 
-    static QMenu* OpenMenu() {
-        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000)) {
-            return nullptr;
-        }
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    }
-
     // The recorded arguments, or nothing when no application wrote any.
     QList<QByteArray> RecordedArguments() const {
         if (!QTest::qWaitFor([this] { return QFile::exists(QFile::decodeName(log_)); }, 10000)) {
@@ -151,7 +136,7 @@ TEST_F(OpenWithDialog, ChosenApplicationGetsTheFileAsOneArgument) {
         DialogSeen seen;
         AnswerWithRecorder(seen);
         QTest::keyClick(&List(), Qt::Key_Menu);
-        QMenu* menu = OpenMenu();
+        QMenu* menu = OpenedPopupMenu();
         ASSERT_NE(menu, nullptr);
         ChooseByKeys(menu, "resultOpenWith");
         ASSERT_TRUE(QTest::qWaitFor([&] { return seen.shown; }, 10000));

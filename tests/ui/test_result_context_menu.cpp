@@ -28,6 +28,7 @@
 #include "main_window/u_menu.h"
 #include "main_window_fixture.h"
 #include "message_box_catcher.h"
+#include "popup_menu.h"
 #include "results_list/result_list_box.h"
 #include "results_list/result_list_save.h"
 #include "results_list/result_mime.h"
@@ -36,6 +37,8 @@
 namespace {
 
 using test_support::BeispielIni;
+using test_support::ChooseByKeys;
+using test_support::OpenedPopupMenu;
 
 // Bytes that are not UTF-8, a blank and a percent sign.
 const QByteArray kOddName = "caf\xE9 50%.txt";
@@ -86,14 +89,7 @@ class ResultContextMenu : public test_support::MainWindowTest,
         const QPoint at = RowCentre(row);
         QContextMenuEvent request(QContextMenuEvent::Mouse, at, List().viewport()->mapToGlobal(at));
         QApplication::sendEvent(List().viewport(), &request);
-        return OpenMenu();
-    }
-
-    static QMenu* OpenMenu() {
-        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000)) {
-            return nullptr;
-        }
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return OpenedPopupMenu();
     }
 
     static QStringList Items(QMenu* menu) {
@@ -162,7 +158,7 @@ TEST_P(ResultContextMenu, KeysOpenTheMenuForTheSelectedLine) {
          {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
         List().SetItemIndex(0);
         QTest::keyClick(&List(), key, modifiers);
-        QMenu* menu = OpenMenu();
+        QMenu* menu = OpenedPopupMenu();
         ASSERT_NE(menu, nullptr) << key;
         EXPECT_EQ(menu->actions().size(), 14);
         menu->close();
@@ -170,7 +166,7 @@ TEST_P(ResultContextMenu, KeysOpenTheMenuForTheSelectedLine) {
     // Without a selection only the list can be saved.
     List().SetItemIndex(-1);
     QTest::keyClick(&List(), Qt::Key_Menu);
-    QMenu* menu = OpenMenu();
+    QMenu* menu = OpenedPopupMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().size(), 2);
     menu->close();
@@ -367,17 +363,6 @@ TEST_P(ResultContextMenu, SaveFailureIsReportedAndNothingIsLost) {
 
 namespace {
 
-// Chooses the item with the keyboard: arrows down to it, then Return.
-void ChooseByKeys(QMenu* menu, const char* name) {
-    auto* item = menu->findChild<QAction*>(QLatin1String(name));
-    ASSERT_NE(item, nullptr) << name;
-    for (int step = 0; step < menu->actions().size() && menu->activeAction() != item; ++step) {
-        QTest::keyClick(menu, Qt::Key_Down);
-    }
-    ASSERT_EQ(menu->activeAction(), item) << name;
-    QTest::keyClick(menu, Qt::Key_Return);
-}
-
 // A mount undone when the test ends, however it ends.
 struct ScopedMount {
     QByteArray target;
@@ -462,7 +447,7 @@ TEST_P(ResultContextMenu, MoveToTrashTakesTheFileOutOrSaysWhyNot) {
         MessageBoxCatcher catcher;
         if (c.byKeys) {
             QTest::keyClick(&List(), Qt::Key_Menu);
-            ChooseByKeys(OpenMenu(), "resultMoveToTrash");
+            ChooseByKeys(OpenedPopupMenu(), "resultMoveToTrash");
         } else {
             Choose(RightClick(row), "resultMoveToTrash");
         }
@@ -571,7 +556,7 @@ TEST_P(ResultContextMenu, EachActionWorksFromTheKeyboard) {
                              "resultProperties", "resultSaveDetails"}) {
         List().SetItemIndex(1);
         QTest::keyClick(&List(), Qt::Key_Menu);
-        QMenu* menu = OpenMenu();
+        QMenu* menu = OpenedPopupMenu();
         ASSERT_NE(menu, nullptr) << item;
         ChooseByKeys(menu, item);
     }
