@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "id_text.h"
 #include "main_window/u_menu.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
@@ -153,8 +154,8 @@ TEST_F(OnX11, TitlesAreExactlyTheWindowsTexts) {
     look(*CreateForm<TF_Ueber>(), about);
     EXPECT_EQ(about.title, "About");
 
-    Einstellungen.IDText[3].clear();
-    Einstellungen.IDText[8].clear();
+    Einstellungen.IDText[IdText::HilfeTitel].clear();
+    Einstellungen.IDText[IdText::Ueber].clear();
     Seen untitledHelp;
     look(*CreateForm<TF_Hilfe>(), untitledHelp);
     Seen untitledAbout;

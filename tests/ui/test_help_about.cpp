@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "id_text.h"
 #include "main_window/u_menu.h"
 #include "main_window_session.h"
 #include "temporary_working_directory.h"
@@ -162,7 +163,7 @@ TEST_P(WindowPlacement, HelpWindowIsCentredAtItsFixedSize) {
     EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(650, 370));
     EXPECT_EQ(form->Btn_Zurueck->geometry(), QRect(560, 330, 75, 25));
     EXPECT_EQ(form->Mem_Hilfe->geometry(), QRect(10, 10, 630, 310));
-    EXPECT_EQ(form->Caption(), Einstellungen.IDText[3]);
+    EXPECT_EQ(form->Caption(), Einstellungen.IDText[IdText::HilfeTitel]);
 }
 
 TEST_P(WindowPlacement, AboutWindowIsCentredWithItsBoxes) {
@@ -178,7 +179,7 @@ TEST_P(WindowPlacement, AboutWindowIsCentredWithItsBoxes) {
         {form->Img_Logo, {277, 255, 96, 96}},   {form->Btn_Zurueck, {560, 360, 75, 25}},
     };
     for (const auto& [control, box] : boxes) EXPECT_EQ(control->geometry(), box);
-    EXPECT_EQ(form->Caption(), Einstellungen.IDText[8]);
+    EXPECT_EQ(form->Caption(), Einstellungen.IDText[IdText::Ueber]);
 }
 
 // --- About window content ----------------------------------------------------------
@@ -233,8 +234,8 @@ TEST_F(Started, AboutWindowShowsTheProgramTextsInBlueOnPaleYellow) {
 
 TEST_F(Started, AboutWindowLeavesMissingTextsEmpty) {
     Start(QSize(1366, 768));
-    Einstellungen.IDText[8].clear();
-    Einstellungen.IDText[15].clear();
+    Einstellungen.IDText[IdText::Ueber].clear();
+    Einstellungen.IDText[IdText::Lizenz].clear();
     const auto form = CreateForm<TF_Ueber>();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "child_process.h"
+#include "id_text.h"
 #include "ini_datei.h"
 #include "main_window/u_menu.h"
 #include "main_window_fixture.h"
@@ -133,7 +134,7 @@ TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
               QStringLiteral("Help"));
     IniLesen();
     EXPECT_EQ(Einstellungen.Sprache, QStringLiteral("ENG"));
-    EXPECT_EQ(Einstellungen.IDText[3], QStringLiteral("Help"));
+    EXPECT_EQ(Einstellungen.IDText[IdText::HilfeTitel], QStringLiteral("Help"));
 }
 
 TEST_F(LanguageChoice, FileRemovedWhileRunningIsCreatedWithTheLanguageOnly) {
