@@ -1,7 +1,8 @@
 // A mount whose server went away: every request to it waits (the latency
 // file system with its whole share held). The window never waits for it:
 // while it holds, the gaps between two rounds of event processing stay below
-// 50 ms, the pane, the search, Open and the directory chooser go on without
+// 50 ms (the directory chooser, whose dialog Qt builds in them, 250 ms), the
+// pane, the search, Open and the directory chooser go on without
 // it, and Stop and closing work. A safety thread lets the share answer after
 // a few seconds, so a window that does wait fails these tests instead of
 // hanging them; each test checks that it was not needed.
@@ -264,7 +265,10 @@ TEST_F(HungMount, ChooserStartsAtHomeAndClosesWithoutWaiting) {
         QTest::qWait(20);
         EXPECT_EQ(shown, c.expectedStart);
         ASSERT_TRUE(gaps);
-        EXPECT_LT(gaps->LongestMs(), 50) << c.field.toStdString();
+        // Qt builds, lays out and tears down the dialog inside these rounds,
+        // tens of milliseconds on a loaded machine; a wait for the share would
+        // last until the safety release, seconds.
+        EXPECT_LT(gaps->LongestMs(), 250) << c.field.toStdString();
         EXPECT_EQ(form_->DirEdit->Text(), c.field);
     }
     EXPECT_FALSE(safety.Fired());
