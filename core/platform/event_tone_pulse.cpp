@@ -115,11 +115,11 @@ void OnStreamState(pa_stream* stream, void* data) {
 }
 
 void StartStream(Session& session) {
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, kSampleRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16NE, kSampleRate, 1};
     Proplist props(pa_proplist_new());
     pa_proplist_sets(props.get(), PA_PROP_MEDIA_ROLE, "event");
     pa_proplist_sets(props.get(), PA_PROP_MEDIA_NAME, "Signal tone");
-    session.stream.reset(pa_stream_new_with_proplist(session.context.get(), "Signal tone", &spec,
+    session.stream.reset(pa_stream_new_with_proplist(session.context.get(), "Signal tone", &format,
                                                      nullptr, props.get()));
     if (!session.stream) {
         session.Fail();
@@ -128,7 +128,7 @@ void StartStream(Session& session) {
     pa_stream* stream = session.stream.get();
     pa_stream_set_state_callback(stream, &OnStreamState, &session);
     pa_stream_set_write_callback(stream, &OnWritable, &session);
-    const auto target = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferUs, &spec));
+    const auto target = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferUs, &format));
     const pa_buffer_attr buffer{static_cast<std::uint32_t>(-1), target,
                                 static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
                                 static_cast<std::uint32_t>(-1)};

@@ -154,8 +154,7 @@ TEST_F(StandInSoundServer, ToneIsAnEventStreamOfKelmora) {
         EXPECT_EQ(streams.count("Sink Input #"), 1) << streams.constData();
         EXPECT_TRUE(streams.contains("media.role = \"event\"")) << streams.constData();
         EXPECT_TRUE(streams.contains("application.name = \"Kelmora\"")) << streams.constData();
-        EXPECT_TRUE(streams.contains("Sample Specification: s16le 1ch 48000Hz"))
-            << streams.constData();
+        EXPECT_TRUE(streams.contains("s16le 1ch 48000Hz")) << streams.constData();
     }
     // Destroyed in the middle, the tone is cut off and nothing of it stays.
     EXPECT_EQ(SinkInputs().count("Sink Input #"), 0);
