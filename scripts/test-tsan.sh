@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the search library and the tests of the walker, its helper
-# threads, the sort and the information pane's gatherer threads a second time with ThreadSanitizer in build-tsan/ (or
+# threads, the sort, the information pane's details and the file-system questions' helpers
+# a second time with ThreadSanitizer in build-tsan/ (or
 # $KELMORA_TSAN_BUILD_DIR) and runs them; any report of a data race fails the
 # test that caused it.
 set -euo pipefail
@@ -8,7 +9,8 @@ cd "$(dirname "$0")/.."
 
 build="${KELMORA_TSAN_BUILD_DIR:-build-tsan}"
 sanitizer="-fsanitize=thread"
-tests=(test_walker test_walker_prefetch test_reliability_tree test_result_sort test_file_details test_event_tone)
+tests=(test_walker test_walker_prefetch test_reliability_tree test_result_sort test_file_details test_event_tone
+  test_file_system_questions)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMORA_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$sanitizer -fno-omit-frame-pointer" \

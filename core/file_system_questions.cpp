@@ -1,0 +1,201 @@
+#include "file_system_questions.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <deque>
+#include <map>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace fs_questions {
+
+namespace {
+
+// A mount point as /proc/self/mountinfo writes it: space, tab, newline and
+// backslash as octal escapes.
+QByteArray Unescaped(const QByteArray& field) {
+    QByteArray text;
+    text.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' &&
+            field[i + 1] <= '3') {
+            text +=
+                char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+// The process's mount points, read again only when the kernel marks the
+// table changed (poll on mountinfo reports POLLPRI then). Reading it asks the
+// kernel alone, never a mounted file system.
+class MountTable {
+  public:
+    // The mount point that holds the absolute path `path`: the longest
+    // mount point that is `path` or a folder above it.
+    QByteArray MountOf(const QByteArray& path) {
+        Refresh();
+        QByteArray best = "/";
+        for (const QByteArray& point : points_) {
+            if (point.size() <= best.size() || !path.startsWith(point)) continue;
+            if (path.size() == point.size() || path[point.size()] == '/') best = point;
+        }
+        return best;
+    }
+
+    ~MountTable() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+  private:
+    void Refresh() {
+        if (fd_ < 0) {
+            fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0) return;
+        } else {
+            pollfd changed{fd_, POLLPRI, 0};
+            if (::poll(&changed, 1, 0) <= 0 || (changed.revents & (POLLPRI | POLLERR)) == 0) return;
+        }
+        QByteArray text;
+        char buffer[16384];
+        ::lseek(fd_, 0, SEEK_SET);
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+        points_.clear();
+        for (const QByteArray& row : text.split('\n')) {
+            // id parent major:minor root mount-point ...
+            const QList<QByteArray> fields = row.split(' ');
+            if (fields.size() > 4) points_.push_back(Unescaped(fields[4]));
+        }
+    }
+
+    int fd_ = -1;
+    std::vector<QByteArray> points_;
+};
+
+struct Job {
+    std::shared_ptr<detail::Line> line;
+    std::function<void()> run;
+};
+
+struct Lane {
+    std::deque<Job> queue;
+    int helpers = 0;
+};
+
+// Shared by every helper; never destroyed, so a helper that returns from the
+// kernel after the end of main still finds it.
+struct Registry {
+    std::mutex mutex;
+    MountTable mounts;
+    std::map<QByteArray, Lane> lanes;  // by mount point
+    int helpers = 0;
+};
+
+Registry& TheRegistry() {
+    static auto* registry = new Registry;
+    return *registry;
+}
+
+QByteArray Absolute(const QByteArray& path) {
+    if (path.startsWith('/')) return path;
+    // getcwd reads the kernel's own record of the folder, not the file system.
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return "/" + path;
+    return QByteArray(cwd) + '/' + path;
+}
+
+// Takes the lane's jobs until none is left, then ends.
+void Serve(const QByteArray& mount) {
+    Registry& registry = TheRegistry();
+    std::unique_lock lock(registry.mutex);
+    for (;;) {
+        Lane& lane = registry.lanes[mount];
+        if (lane.queue.empty()) {
+            --lane.helpers;
+            --registry.helpers;
+            if (lane.helpers == 0) registry.lanes.erase(mount);
+            return;
+        }
+        Job job = std::move(lane.queue.front());
+        lane.queue.pop_front();
+        lock.unlock();
+        job.run();
+        job = {};  // the question's state goes before the lock is taken again
+        lock.lock();
+    }
+}
+
+}  // namespace
+
+int HelpersOf(const QByteArray& path) {
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    const auto lane = registry.lanes.find(registry.mounts.MountOf(Absolute(path)));
+    return lane == registry.lanes.end() ? 0 : lane->second.helpers;
+}
+
+int HelperCount() {
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    return registry.helpers;
+}
+
+namespace detail {
+
+bool Submit(const QByteArray& path, const std::shared_ptr<Line>& line, std::function<void()> job) {
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    const QByteArray mount = registry.mounts.MountOf(Absolute(path));
+    Lane& lane = registry.lanes[mount];
+    bool replaced = false;
+    for (Job& queued : lane.queue) {
+        if (queued.line != line) continue;
+        queued.run = std::move(job);
+        replaced = true;
+        break;
+    }
+    if (!replaced) lane.queue.push_back(Job{line, std::move(job)});
+    if (lane.helpers >= kHelpersPerMount) return true;
+    try {
+        std::thread([mount] { Serve(mount); }).detach();
+    } catch (const std::system_error&) {
+        if (lane.helpers > 0) return true;  // a running helper takes it
+        std::erase_if(lane.queue, [&](const Job& queued) { return queued.line == line; });
+        if (lane.queue.empty()) registry.lanes.erase(mount);
+        return false;
+    }
+    ++lane.helpers;
+    ++registry.helpers;
+    return true;
+}
+
+}  // namespace detail
+
+QuestionSlot::QuestionSlot(QObject* parent)
+    : QObject(parent), line_(std::make_shared<detail::Line>()) {
+    line_->owner = this;
+}
+
+QuestionSlot::~QuestionSlot() {
+    const std::lock_guard lock(line_->mutex);
+    line_->owner = nullptr;
+    line_->waiting = false;
+}
+
+bool QuestionSlot::Waiting() const {
+    const std::lock_guard lock(line_->mutex);
+    return line_->waiting;
+}
+
+void QuestionSlot::Drop() {
+    const std::lock_guard lock(line_->mutex);
+    line_->waiting = false;
+}
+
+}  // namespace fs_questions

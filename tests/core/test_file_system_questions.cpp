@@ -1,0 +1,186 @@
+// The one way the window asks a file system: an answer within the patience
+// comes at once, a late one through the event loop and only for the newest
+// ask of a live slot; and a mount that stops answering holds at most its own
+// lane's helpers, never the asker nor a question on another mount (the fault
+// was a pane whose four shared helpers all waited on a dead share, so that a
+// local file showed "does not answer" until the share came back).
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "file_system_questions.h"
+#include "latency_mount.h"
+
+namespace {
+
+using fs_questions::QuestionSlot;
+using test_support::LatencyMount;
+using test_support::LatencyOptions;
+
+// Holds the questions that pass it until opened; never longer than a minute,
+// so a fault cannot hang the suite.
+class Gate {
+  public:
+    void Pass() {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; });
+    }
+    void Open() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool WaitForWaiting(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ >= count; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    int waiting_ = 0;
+};
+
+class FileSystemQuestionsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        QFile file(dir_.filePath("local.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("12345");
+        local_ = QFile::encodeName(file.fileName());
+    }
+
+    // The size of `path` as a question asks it.
+    static std::function<qint64()> SizeOf(const QByteArray& path) {
+        return [path] {
+            struct stat info {};
+            return ::stat(path.constData(), &info) == 0 ? qint64(info.st_size) : qint64(-1);
+        };
+    }
+
+    QTemporaryDir dir_;
+    QByteArray local_;
+};
+
+TEST_F(FileSystemQuestionsTest, AnAnswerWithinThePatienceComesBeforeAskReturns) {
+    QuestionSlot slot;
+    std::optional<qint64> size;
+    EXPECT_TRUE(slot.Ask<qint64>(
+        local_, SizeOf(local_), [&](qint64 got) { size = got; }, std::chrono::seconds(10)));
+    EXPECT_EQ(size, 5);
+    EXPECT_FALSE(slot.Waiting());
+}
+
+// A late answer comes through the event loop, once; a newer ask or Drop()
+// supersedes a waiting one, and a destroyed slot gets nothing.
+TEST_F(FileSystemQuestionsTest, ALateAnswerComesOnceForTheNewestAskOfALiveSlot) {
+    auto gate = std::make_shared<Gate>();
+    std::vector<int> answers;
+    auto held = [gate](int value) {
+        return std::function<int()>([gate, value] {
+            gate->Pass();
+            return value;
+        });
+    };
+    auto record = [&](int value) { answers.push_back(value); };
+
+    QuestionSlot late;
+    EXPECT_FALSE(late.Ask<int>(local_, held(1), record, std::chrono::milliseconds(0)));
+    QuestionSlot superseded;
+    EXPECT_FALSE(superseded.Ask<int>(local_, held(2), record, std::chrono::milliseconds(0)));
+    QuestionSlot dropped;
+    EXPECT_FALSE(dropped.Ask<int>(local_, held(4), record, std::chrono::milliseconds(0)));
+    auto destroyed = std::make_unique<QuestionSlot>();
+    EXPECT_FALSE(destroyed->Ask<int>(local_, held(5), record, std::chrono::milliseconds(0)));
+    ASSERT_TRUE(gate->WaitForWaiting(4));
+    EXPECT_TRUE(late.Waiting());
+
+    // The local mount's four helpers wait at the gate: the newer question
+    // goes to another mount.
+    EXPECT_TRUE(superseded.Ask<int>(
+        "/proc/version", [] { return 3; }, record, std::chrono::seconds(10)));
+    dropped.Drop();
+    EXPECT_FALSE(dropped.Waiting());
+    destroyed.reset();
+
+    EXPECT_EQ(answers, std::vector<int>({3}));  // nothing late without the event loop
+    gate->Open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !late.Waiting(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return fs_questions::HelperCount() == 0; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, std::vector<int>({3, 1}));
+}
+
+// Ten slots ask on a mount that does not answer: its lane holds four
+// helpers, the rest queue, and a question on another mount is answered at
+// once by a helper of its own.
+void ExpectADeadLaneHoldsOnlyItself(const QByteArray& dead, const QByteArray& local,
+                                    const std::function<qint64()>& deadQuestion) {
+    const int before = fs_questions::HelperCount();
+    std::vector<std::unique_ptr<QuestionSlot>> slots;
+    for (int i = 0; i < 10; ++i) {
+        slots.push_back(std::make_unique<QuestionSlot>());
+        EXPECT_FALSE(slots.back()->Ask<qint64>(dead, deadQuestion, [](qint64) {}));
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return fs_questions::HelpersOf(dead) == fs_questions::kHelpersPerMount; }, 10000));
+    EXPECT_EQ(fs_questions::HelperCount() - before, fs_questions::kHelpersPerMount);
+
+    for (int round = 0; round < 3; ++round) {
+        QuestionSlot slot;
+        std::optional<qint64> size;
+        EXPECT_TRUE(slot.Ask<qint64>(
+            local, [local] { return qint64(QFile(QFile::decodeName(local)).size()); },
+            [&](qint64 got) { size = got; }, std::chrono::seconds(10)));
+        EXPECT_EQ(size, 5);
+    }
+    EXPECT_EQ(fs_questions::HelpersOf(dead), fs_questions::kHelpersPerMount);
+    for (const auto& slot : slots) EXPECT_TRUE(slot->Waiting());
+}
+
+TEST_F(FileSystemQuestionsTest, BlockingQuestionsHoldOnlyTheirOwnMountsLane) {
+    // /proc is a mount of its own on every Linux system; the questions on it
+    // wait at the gate instead of in the kernel.
+    const QByteArray dead = "/proc/self/status";
+    auto gate = std::make_shared<Gate>();
+    ExpectADeadLaneHoldsOnlyItself(dead, local_, [gate] {
+        gate->Pass();
+        return qint64(0);
+    });
+    gate->Open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs_questions::HelpersOf(dead) == 0; }, 10000));
+}
+
+TEST_F(FileSystemQuestionsTest, AHungMountHoldsOnlyItsOwnLane) {
+    if (const std::string why = LatencyMount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    QTemporaryDir source;
+    ASSERT_TRUE(source.isValid());
+    ASSERT_TRUE(QDir(source.path()).mkpath(QStringLiteral("share")));
+    LatencyOptions options;
+    options.holdEverything = true;
+    LatencyMount mount(QFile::encodeName(source.path()).toStdString(), options);
+    mount.Hold();
+    const QByteArray dead = QByteArray::fromStdString(mount.Path()) + "/share/file.txt";
+    ExpectADeadLaneHoldsOnlyItself(dead, local_, SizeOf(dead));
+    EXPECT_TRUE(mount.WaitUntilHoldReached(std::chrono::seconds(10)));
+    mount.Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs_questions::HelpersOf(dead) == 0; }, 10000));
+}
+
+}  // namespace
