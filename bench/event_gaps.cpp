@@ -5,7 +5,7 @@
 // after the listing.
 //
 //   event_gaps [--small] [--rounds N] [--hold-ms N] [--hung-tree DIR] [--hung-only]
-//              [TREE_DIR [BIG_DIR]]
+//              [--actions-only] [TREE_DIR [BIG_DIR]]
 //
 // A round is seen by an event posted to a watcher that posts the next one as
 // it receives it: Qt delivers an event posted during delivery only in the
@@ -27,6 +27,15 @@
 // after --hold-ms (default 3 000) at the latest, so the benchmark always ends,
 // and says whether the walk ended with the read still held. --hung-only runs
 // this case alone.
+//
+// The window's actions on a share that hangs: every action of the window (the
+// table of tests/support/hung_actions, which test_hung_actions runs too) in a
+// fresh window whose lines name files on a share whose every request is held,
+// with the longest stall of the window's event loop (the longest gap between
+// two ticks of a 2 ms timer) from the hold to the window's destruction, and
+// the time from Exit to the closed window. A row whose window waits for the
+// share ends when a safety thread lets the share answer, after --hold-ms.
+// --actions-only runs this table alone.
 
 #include <dirent.h>
 
@@ -44,6 +53,7 @@
 #include "bench_support.h"
 #include "bench_tree.h"
 #include "bench_window.h"
+#include "hung_actions.h"
 #include "latency_mount.h"
 #include "result_list_model.h"
 #include "results_list/result_list_box.h"
@@ -299,17 +309,46 @@ void HungDirectory(bench::ShownMainWindow& window, RoundStamper& stamper, const 
     }
 }
 
+// One run of each action; a row that has to be let go by the safety thread
+// shows a stall of about the hold limit.
+void ActionTable(int holdMs) {
+    std::printf("actions on a share whose every request is held (safety release after %d ms):\n",
+                holdMs);
+    std::printf("  %-52s %12s %10s\n", "action", "longest stall", "Exit→closed");
+    test_support::HungRunOptions options;
+    options.holdLimit = std::chrono::milliseconds(holdMs);
+    options.closeLimit = std::chrono::milliseconds(holdMs + 1000);
+    for (const test_support::HungAction& action : test_support::HungActions()) {
+        try {
+            const test_support::HungActionFigures figures =
+                test_support::RunHungAction(action, options);
+            std::printf("  %-52s %9lld ms %7lld ms%s\n", action.label,
+                        static_cast<long long>(figures.longestStallMs),
+                        static_cast<long long>(figures.closeMs),
+                        figures.heldToTheEnd ? "" : "  (waited for the share)");
+            for (const std::string& failure : figures.failures) {
+                std::printf("    %s\n", failure.c_str());
+            }
+        } catch (const test_support::LatencyFsUnavailable& error) {
+            std::printf("  skipped: %s\n", error.what());
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
         bench::Arguments args(argc, argv,
                               "usage: event_gaps [--small] [--rounds N] [--hold-ms N] "
-                              "[--hung-tree DIR] [--hung-only] [TREE_DIR [BIG_DIR]]");
+                              "[--hung-tree DIR] [--hung-only] [--actions-only] "
+                              "[TREE_DIR [BIG_DIR]]");
         const bool small = args.Flag("--small");
         const int rounds = args.Number("--rounds", 3);
         const int holdMs = args.Number("--hold-ms", 3000);
         const bool hungOnly = args.Flag("--hung-only");
+        const bool actionsOnly = args.Flag("--actions-only");
         const std::string hungRoot = args.Text(
             "--hung-tree", small ? "/tmp/kelmora-bench-hung-small" : "/tmp/kelmora-bench-hung");
         const std::string treeRoot =
@@ -319,8 +358,13 @@ int main(int argc, char** argv) {
         args.CheckAllUsed();
 
         bench::UseOffscreenPlatform();
+        test_support::PrepareHungDesktop();
         QApplication app(argc, argv);
         bench::PrintMachine();
+        if (actionsOnly) {
+            ActionTable(holdMs);
+            return 0;
+        }
         bench::ShownMainWindow window;
         RoundStamper stamper;
         if (!hungOnly) {
@@ -356,6 +400,7 @@ int main(int argc, char** argv) {
             hungShape.directories = 20;
         }
         HungDirectory(window, stamper, hungRoot, hungShape, holdMs, rounds);
+        if (!hungOnly) ActionTable(holdMs);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "event_gaps: %s\n", error.what());
