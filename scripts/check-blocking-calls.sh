@@ -47,10 +47,6 @@ allowed=(
     "ui/results_list/result_list_save.cpp|QFileInfo proposedFile(proposed)|to move: only the name's folder and file name are taken, no look-up"
     "ui/results_list/result_list_save.cpp|DetailsCsv(paths)|to move: the sizes and times are read on the window's thread"
     "ui/results_list/result_list_save.cpp|DateiErsetzen(fileName, content)|to move: the list is written on the window's thread"
-    "ui/widgets/answering_directory.cpp|::open(path.constData()|to move: the body of the start folder's question"
-    "ui/widgets/answering_directory.cpp|::getdents64(|to move: the body of the start folder's question"
-    "ui/widgets/answering_directory.cpp|off_thread::AskWithin|to move: the start folder onto the file-system questions"
-    "ui/widgets/folder_completion.cpp|QFileSystemModel|to move: Qt's model looks paths up on the window's thread"
 )
 
 # Patterns (extended regular expressions) and what they catch.

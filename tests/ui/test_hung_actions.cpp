@@ -24,9 +24,6 @@ using test_support::HungActions;
 const std::map<std::string, const char*> kFreezesToday = {
     {"MoveToTrash", "GIO's g_file_trash runs on the window's thread"},
     {"SaveListWithDetails", "the size and time of every path are read on the window's thread"},
-    {"TypeForCompletion",
-     "Qt's file-system model looks the typed path up on the window's thread, and its one "
-     "gatherer thread waits on the share for every later folder"},
     {"ExitDuringASearch", "Exit waits for the search, which waits for the share"},
 };
 

@@ -1,16 +1,13 @@
 #include "widgets/answering_directory.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <chrono>
-#include <memory>
 
-#include "off_thread.h"
-#include "platform/unique_fd.h"
-#include "toolkit.h"
+#include "file_system_questions.h"
+#include "subfolders.h"
 
 namespace {
 
@@ -18,28 +15,31 @@ namespace {
 // window runs events while it passes.
 constexpr auto kAnswerLimit = std::chrono::milliseconds(400);
 
-// What the dialog's own threads do first: look the directory up, open it and
-// read its listing. Returns once each call has returned, whatever the outcome.
+// What the dialog's own threads do first: open the directory and read its
+// listing. True once `path` has answered, whatever it answered.
 bool Answers(const QByteArray& path) {
-    const UniqueFd dir(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) {
-        constexpr std::size_t kBytes = 4096;
-        const auto buffer = std::make_unique_for_overwrite<char[]>(kBytes);
-        (void)::getdents64(dir.get(), buffer.get(), kBytes);
+    fs_questions::QuestionSlot reads;
+    bool answered = false;
+    const auto note = [&answered](bool) { answered = true; };
+    if (reads.Ask<bool>(
+            path, [path] { return ReadSubfolders(path).opened; }, note))
+        return true;
+    // The answer comes through the event loop; the slot's end drops a late one.
+    QElapsedTimer waited;
+    waited.start();
+    while (!answered && waited.elapsed() < kAnswerLimit.count()) {
+        QEventLoop slice;
+        QTimer::singleShot(fs_questions::kSlice, &slice, &QEventLoop::quit);
+        slice.exec();
     }
-    return true;
+    return answered;
 }
 
 }  // namespace
 
 QString AnsweringDirectory(const QStringList& candidates) {
     for (const QString& candidate : candidates) {
-        if (candidate.isEmpty()) continue;
-        const QByteArray path = QFile::encodeName(candidate);
-        if (off_thread::AskWithin<bool>([path] { return Answers(path); }, kAnswerLimit,
-                                        toolkit::ProcessMessages)) {
-            return candidate;
-        }
+        if (!candidate.isEmpty() && Answers(QFile::encodeName(candidate))) return candidate;
     }
     return QStringLiteral("/");
 }

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "off_thread.h"
-#include "toolkit.h"
 #include "widgets/answering_directory.h"
 
 namespace {

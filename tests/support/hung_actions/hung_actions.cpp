@@ -248,8 +248,9 @@ class HungWindow : public MainWindowSession {
         QTest::keyClicks(edit, text);
     }
 
-    // The folders the directory field offers for `typed`, once it offers
-    // any (within `within`); the folders are read off the window's thread.
+    // The names of the folders the directory field offers for `typed`, once
+    // it offers any (within `within`); the folders are read off the window's
+    // thread.
     QStringList Offered(const QString& typed, std::chrono::milliseconds within) {
         QCompleter* completer = Form().DirEdit->Edit()->completer();
         if (completer == nullptr) return {};
@@ -325,7 +326,7 @@ void TypeForCompletion(HungWindow& window) {
     HungWindow::Settle();
     const QString elsewhere = window.SaveFolder().section(QLatin1Char('/'), 0, -2);
     const QStringList offered = window.Offered(elsewhere + QStringLiteral("/sa"), 2s);
-    if (!offered.contains(elsewhere + QStringLiteral("/saved"))) {
+    if (!offered.contains(QStringLiteral("saved"))) {
         window.Fail("a folder that answers is not offered once the share was typed");
     }
 }
