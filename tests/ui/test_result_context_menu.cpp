@@ -451,6 +451,9 @@ TEST_P(ResultContextMenu, MoveToTrashTakesTheFileOutOrSaysWhyNot) {
         } else {
             Choose(RightClick(row), "resultMoveToTrash");
         }
+        // The list shows a busy cursor while the trash has not answered.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !List().viewport()->testAttribute(Qt::WA_SetCursor); }, 10000));
         const QByteArray name = c.path.mid(c.path.lastIndexOf('/') + 1);
         if (c.trashed) {
             EXPECT_TRUE(catcher.MessageTexts().isEmpty());
