@@ -35,6 +35,7 @@
 #include "message_box_catcher.h"
 #include "popup_menu.h"
 #include "results_list/result_list_box.h"
+#include "results_list/result_list_save.h"
 #include "widgets/directory_edit.h"
 
 namespace {
@@ -338,6 +339,70 @@ TEST_F(HungMount, TrashWaitsOffTheWindowsThreadAndHoldsNoOtherTrash) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return catcher.MessageTexts().size() == 2; }, 5000));
     EXPECT_TRUE(catcher.MessageTexts().value(1).contains(Share() + "/docs/a.txt"));
     EXPECT_FALSE(List().viewport()->testAttribute(Qt::WA_SetCursor));
+}
+
+// Before: the size and time of every path were read on the window's thread,
+// and the window froze until the share answered. Now they are read, and the
+// file written, by a helper; the list shows that it waits.
+TEST_F(HungMount, SaveWithDetailsOfTheSharesFilesWaitsOffTheWindowsThread) {
+    ASSERT_GE(SearchTheShare(), 0);
+    const QString target = cwd_.FilePath(QStringLiteral("local/details.csv"));
+    const SaveNameChooser previous =
+        SetSaveNameChooser([&](QWidget*, const QString&, const QString&) { return target; });
+    MessageBoxCatcher catcher;
+    mount_->Hold();
+    {
+        SafetyRelease safety(*mount_, 5s);
+        const EventGaps gaps;
+        List().setFocus();
+        QTest::keyClick(&List(), Qt::Key_Menu);
+        test_support::ChooseByKeys(test_support::OpenedPopupMenu(), "resultSaveDetails");
+        QTest::qWait(300);
+        EXPECT_EQ(List().viewport()->cursor().shape(), Qt::BusyCursor);
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_LT(gaps.LongestMs(), 50);
+        EXPECT_FALSE(safety.Fired());
+    }
+    SetSaveNameChooser(previous);
+    mount_->Release();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !List().viewport()->testAttribute(Qt::WA_SetCursor); }, 5000));
+    const QByteArray saved = cwd_.Read(QStringLiteral("local/details.csv"));
+    EXPECT_TRUE(saved.startsWith("path,size,modified\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QFile::encodeName(Share() + "/docs/a.txt,13,")));
+    EXPECT_TRUE(catcher.MessageTexts().isEmpty());
+}
+
+// A save into a folder on the share while it does not answer: the user is
+// told at once, and told again how the save ended (here: the share is
+// read-only) once the share answers.
+TEST_F(HungMount, SaveIntoAFolderThatDoesNotAnswerSaysSoAndReportsTheEnd) {
+    ASSERT_GE(SearchTheShare(), 0);
+    const QString target = Share() + "/docs/list.txt";
+    const SaveNameChooser previous =
+        SetSaveNameChooser([&](QWidget*, const QString&, const QString&) { return target; });
+    MessageBoxCatcher catcher;
+    mount_->Hold();
+    {
+        SafetyRelease safety(*mount_, 5s);
+        const EventGaps gaps;
+        List().setFocus();
+        QTest::keyClick(&List(), Qt::Key_Menu);
+        test_support::ChooseByKeys(test_support::OpenedPopupMenu(), "resultSaveList");
+        QTest::qWait(200);
+        ASSERT_EQ(catcher.MessageTexts().size(), 1);
+        EXPECT_EQ(catcher.MessageTexts().at(0),
+                  "Der Ordner antwortet noch nicht; die Liste wird gespeichert, sobald er "
+                  "antwortet, und das Ergebnis gemeldet:\n" +
+                      target);
+        EXPECT_LT(gaps.LongestMs(), 50);
+        EXPECT_FALSE(safety.Fired());
+    }
+    SetSaveNameChooser(previous);
+    mount_->Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return catcher.MessageTexts().size() == 2; }, 5000));
+    EXPECT_TRUE(catcher.MessageTexts().value(1).startsWith(
+        "Die Liste konnte nicht gespeichert werden:\n" + target + "\n"));
 }
 
 // Before: the chooser started in the hung directory and froze; closed on a

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTextEdit>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -51,7 +52,8 @@ bool IsMenuKey(const QKeyEvent& key) {
 // (a hung share) never holds the window. One that answers within the
 // patience acts at once, as if asked here; meanwhile the list shows a busy
 // cursor. A newer Open (or Open with…) supersedes one still unanswered; every
-// Trash has a slot of its own, so one that waits never holds another.
+// Trash and every save has slots of its own, so one that waits never holds
+// another.
 class ResultListActions : public QObject {
   public:
     ResultListActions(ResultListBox* list, QTextEdit* pane, const ResultMenuTexts& texts)
@@ -152,10 +154,9 @@ class ResultListActions : public QObject {
             AddItem(menu, "resultMoveToTrash", texts_.moveToTrash, [this, line] { Trash(line); });
             menu->addSeparator();
         }
-        AddItem(menu, "resultSaveList", texts_.saveList,
-                [this] { SaveResultList(list_->window(), *list_, texts_); });
+        AddItem(menu, "resultSaveList", texts_.saveList, [this] { Save(ListFormat::Paths); });
         AddItem(menu, "resultSaveDetails", texts_.saveDetails,
-                [this] { SaveResultList(list_->window(), *list_, texts_, ListFormat::Details); });
+                [this] { Save(ListFormat::Details); });
         menu->popup(globalPos, menu->defaultAction());
     }
 
@@ -193,8 +194,14 @@ class ResultListActions : public QObject {
         ShowWaiting();
     }
 
+    void Save(ListFormat format) {
+        SaveResultList(list_->window(), *list_, texts_, format, *this, [this] { ShowWaiting(); });
+    }
+
+    // Busy while any question of this object waits.
     void ShowWaiting() {
-        if (openCheck_->Waiting() || typeLookup_->Waiting() || !trashing_.isEmpty()) {
+        const auto slots = findChildren<fs_questions::QuestionSlot*>(Qt::FindDirectChildrenOnly);
+        if (std::any_of(slots.begin(), slots.end(), [](auto* slot) { return slot->Waiting(); })) {
             list_->viewport()->setCursor(Qt::BusyCursor);
         } else {
             list_->viewport()->unsetCursor();
