@@ -63,3 +63,13 @@ FileDetails GatherFileDetails(const QByteArray& resultLine) {
     }
     return details;
 }
+
+GatheredDetails GatherFileDetailsCatching(const QByteArray& resultLine) {
+    GatheredDetails gathered;
+    try {
+        gathered.details = GatherFileDetails(resultLine);
+    } catch (...) {
+        gathered.error = std::current_exception();
+    }
+    return gathered;
+}

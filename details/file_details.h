@@ -47,3 +47,11 @@ struct FileDetails {
 // gone, gives the texts of a missing file. Errors other than those kept in
 // `stop` are thrown.
 FileDetails GatherFileDetails(const QByteArray& resultLine);
+
+// The details of one line, or what GatherFileDetails threw instead: gathered
+// on a helper thread, the error is raised again where they are shown.
+struct GatheredDetails {
+    FileDetails details;
+    std::exception_ptr error;
+};
+GatheredDetails GatherFileDetailsCatching(const QByteArray& resultLine);

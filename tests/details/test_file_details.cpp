@@ -10,9 +10,6 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTest>
-#include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <exception>
@@ -24,7 +21,6 @@
 #include "child_process.h"
 #include "file_attribute.h"
 #include "file_details.h"
-#include "file_details_gatherer.h"
 #include "platform/file_info.h"
 #include "platform/path_at.h"
 #include "text_preview.h"
@@ -230,36 +226,6 @@ TEST_F(FileDetailsTest, FileDeeperThanPathMaxIsReadLikeAnyOther) {
         ASSERT_EQ(::unlinkat(at.dir(), at.name(), rest.endsWith(level) ? AT_REMOVEDIR : 0), 0);
         rest.truncate(rest.lastIndexOf('/'));
     }
-}
-
-// Requests made faster than they are answered: only the last one's details
-// reach the pane, once, through the event loop; one there within the
-// patience comes back at once instead. (Run under ThreadSanitizer too.)
-TEST_F(FileDetailsTest, GathererDeliversOnlyTheLatestRequestOnce) {
-    std::vector<QString> delivered;
-    FileDetailsGatherer gatherer([&](GatheredDetails gathered) {
-        EXPECT_FALSE(gathered.error);
-        delivered.push_back(gathered.details.name);
-    });
-    std::vector<QByteArray> files;
-    for (int i = 0; i < 20; ++i)
-        files.push_back(Create(QByteArray::fromStdString("f" + std::to_string(i) + ".txt"), "x\n"));
-    for (const QByteArray& file : files) {
-        if (const auto now = gatherer.Gather(file, std::chrono::milliseconds(0))) {
-            delivered.push_back(now->details.name);
-        }
-    }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !gatherer.Pending(); }, 5000));
-    QTest::qWait(50);
-    ASSERT_FALSE(delivered.empty());
-    EXPECT_EQ(delivered.back(), "f19.txt");
-    EXPECT_EQ(std::count(delivered.begin(), delivered.end(), QStringLiteral("f19.txt")), 1);
-
-    const auto atOnce = gatherer.Gather(files.front(), std::chrono::seconds(10));
-    ASSERT_TRUE(atOnce.has_value());
-    EXPECT_EQ(atOnce->details.name, "f0.txt");
-    EXPECT_EQ(atOnce->details.previewLines, QStringList({"x"}));
-    EXPECT_FALSE(gatherer.Pending());
 }
 
 }  // namespace

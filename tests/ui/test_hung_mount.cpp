@@ -25,13 +25,17 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "desktop/file_manager.h"
 #include "latency_mount.h"
 #include "main_window/u_menu.h"
 #include "main_window_fixture.h"
+#include "message_box_catcher.h"
+#include "popup_menu.h"
 #include "results_list/result_list_box.h"
+#include "results_list/result_list_save.h"
 #include "widgets/directory_edit.h"
 
 namespace {
@@ -208,8 +212,32 @@ TEST_F(HungMount, StartDirectoryThatDoesNotAnswerIsStoppedAtOnce) {
     EXPECT_EQ(Lines(), QStringList({" "}));
 }
 
-// Before: Open's existence check stat'ed the file on the window's thread.
-TEST_F(HungMount, OpenChecksOffTheWindowsThreadAndOpensWhenTheFileAnswers) {
+// Before: the pane's four helpers all waited on the share after four
+// selections of its files, and a local file showed "does not answer" until
+// the share came back.
+TEST_F(HungMount, ALocalFileAnswersAtOnceAfterFourSelectionsOnTheShare) {
+    const int held = SearchTheShare();
+    ASSERT_GE(held, 0);
+    const int other = held == 0 ? 1 : 0;
+    AppendNative(QFile::encodeName(cwd_.FilePath(QStringLiteral("local/l.txt"))));
+    mount_->Hold();
+    SafetyRelease safety(*mount_, 5s);
+    const EventGaps gaps;
+    for (int selection = 0; selection < 6; ++selection) {
+        List().SetItemIndex(selection % 2 == 0 ? held : other);
+        EXPECT_TRUE(form_->DateiDetailsAusstehend()) << selection;
+    }
+    List().SetItemIndex(3);
+    EXPECT_FALSE(form_->DateiDetailsAusstehend());
+    EXPECT_EQ(PaneHeading(), "l.txt");
+    EXPECT_LT(gaps.LongestMs(), 50);
+    EXPECT_FALSE(safety.Fired());
+}
+
+// Before: Open's existence check stat'ed the file on the window's thread;
+// then each Open waited on a thread of its own, and three Opens of a file
+// that did not answer gave three launches once it did.
+TEST_F(HungMount, OpenChecksOffTheWindowsThreadAndOpensOnceWhenTheFileAnswers) {
     const int held = SearchTheShare();
     ASSERT_GE(held, 0);
     QList<QByteArray> opened;
@@ -221,16 +249,160 @@ TEST_F(HungMount, OpenChecksOffTheWindowsThreadAndOpensWhenTheFileAnswers) {
         const EventGaps gaps;
         List().SetItemIndex(held);
         List().setFocus();
-        QTest::keyClick(&List(), Qt::Key_Return, Qt::ControlModifier);
+        for (int open = 0; open < 3; ++open) {
+            QTest::keyClick(&List(), Qt::Key_Return, Qt::ControlModifier);
+        }
         QTest::qWait(300);
         EXPECT_TRUE(opened.isEmpty());
+        // The user sees that it waits.
+        EXPECT_EQ(List().viewport()->cursor().shape(), Qt::BusyCursor);
         EXPECT_LT(gaps.LongestMs(), 50);
         EXPECT_FALSE(safety.Fired());
     }
     mount_->Release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    QTest::qWait(300);
     EXPECT_EQ(opened, QList<QByteArray>({"file://" + QFile::encodeName(Share() + "/docs/a.txt")}));
+    EXPECT_FALSE(List().viewport()->testAttribute(Qt::WA_SetCursor));
     file_manager::SetFolderOpener(previous);
+}
+
+// Before: three Open with… of a file that did not answer stacked three
+// dialogs once it did.
+TEST_F(HungMount, OpenWithAskedThriceShowsOneDialogWhenTheFileAnswers) {
+    const int held = SearchTheShare();
+    ASSERT_GE(held, 0);
+    mount_->Hold();
+    SafetyRelease safety(*mount_, 5s);
+    {
+        const EventGaps gaps;
+        List().SetItemIndex(held);
+        List().setFocus();
+        for (int ask = 0; ask < 3; ++ask) {
+            QTest::keyClick(&List(), Qt::Key_Menu);
+            test_support::ChooseByKeys(test_support::OpenedPopupMenu(), "resultOpenWith");
+        }
+        QTest::qWait(200);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(List().viewport()->cursor().shape(), Qt::BusyCursor);
+        EXPECT_LT(gaps.LongestMs(), 50);
+    }
+    int dialogs = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || dialog->objectName() != QStringLiteral("openWithDialog")) return;
+        ++dialogs;
+        dialog->close();
+    });
+    poll.start(10);
+    mount_->Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs > 0; }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(safety.Fired());
+}
+
+// Before: GIO's trash ran on the window's thread and froze it until the
+// share answered. Now the line stays until the trash answers (here: the
+// share is read-only, so a message says why), and the trash of another file
+// meanwhile answers at once.
+TEST_F(HungMount, TrashWaitsOffTheWindowsThreadAndHoldsNoOtherTrash) {
+    const int held = SearchTheShare();
+    ASSERT_GE(held, 0);
+    const QByteArray missing = QFile::encodeName(cwd_.FilePath(QStringLiteral("local/gone.txt")));
+    List().Lines().Append(std::string_view(missing.constData(), std::size_t(missing.size())));
+    const int local = List().Count() - 1;
+    auto trash = [this](int row) {
+        List().SetItemIndex(row);
+        List().setFocus();
+        QTest::keyClick(&List(), Qt::Key_Menu);
+        test_support::ChooseByKeys(test_support::OpenedPopupMenu(), "resultMoveToTrash");
+    };
+    mount_->Hold();
+    SafetyRelease safety(*mount_, 5s);
+    MessageBoxCatcher catcher;
+    {
+        const EventGaps gaps;
+        trash(held);
+        QTest::qWait(200);
+        EXPECT_TRUE(catcher.MessageTexts().isEmpty());
+        EXPECT_EQ(List().NativePath(held), QFile::encodeName(Share() + "/docs/a.txt"));
+        EXPECT_EQ(List().viewport()->cursor().shape(), Qt::BusyCursor);
+        trash(local);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !catcher.MessageTexts().isEmpty(); }, 1000));
+        EXPECT_TRUE(catcher.MessageTexts().value(0).contains(QFile::decodeName(missing)));
+        EXPECT_LT(gaps.LongestMs(), 50);
+    }
+    EXPECT_FALSE(safety.Fired());
+    mount_->Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return catcher.MessageTexts().size() == 2; }, 5000));
+    EXPECT_TRUE(catcher.MessageTexts().value(1).contains(Share() + "/docs/a.txt"));
+    EXPECT_FALSE(List().viewport()->testAttribute(Qt::WA_SetCursor));
+}
+
+// Before: the size and time of every path were read on the window's thread,
+// and the window froze until the share answered. Now they are read, and the
+// file written, by a helper; the list shows that it waits.
+TEST_F(HungMount, SaveWithDetailsOfTheSharesFilesWaitsOffTheWindowsThread) {
+    ASSERT_GE(SearchTheShare(), 0);
+    const QString target = cwd_.FilePath(QStringLiteral("local/details.csv"));
+    const SaveNameChooser previous =
+        SetSaveNameChooser([&](QWidget*, const QString&, const QString&) { return target; });
+    MessageBoxCatcher catcher;
+    mount_->Hold();
+    {
+        SafetyRelease safety(*mount_, 5s);
+        const EventGaps gaps;
+        List().setFocus();
+        QTest::keyClick(&List(), Qt::Key_Menu);
+        test_support::ChooseByKeys(test_support::OpenedPopupMenu(), "resultSaveDetails");
+        QTest::qWait(300);
+        EXPECT_EQ(List().viewport()->cursor().shape(), Qt::BusyCursor);
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_LT(gaps.LongestMs(), 50);
+        EXPECT_FALSE(safety.Fired());
+    }
+    SetSaveNameChooser(previous);
+    mount_->Release();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !List().viewport()->testAttribute(Qt::WA_SetCursor); }, 5000));
+    const QByteArray saved = cwd_.Read(QStringLiteral("local/details.csv"));
+    EXPECT_TRUE(saved.startsWith("path,size,modified\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QFile::encodeName(Share() + "/docs/a.txt,13,")));
+    EXPECT_TRUE(catcher.MessageTexts().isEmpty());
+}
+
+// A save into a folder on the share while it does not answer: the user is
+// told at once, and told again how the save ended (here: the share is
+// read-only) once the share answers.
+TEST_F(HungMount, SaveIntoAFolderThatDoesNotAnswerSaysSoAndReportsTheEnd) {
+    ASSERT_GE(SearchTheShare(), 0);
+    const QString target = Share() + "/docs/list.txt";
+    const SaveNameChooser previous =
+        SetSaveNameChooser([&](QWidget*, const QString&, const QString&) { return target; });
+    MessageBoxCatcher catcher;
+    mount_->Hold();
+    {
+        SafetyRelease safety(*mount_, 5s);
+        const EventGaps gaps;
+        List().setFocus();
+        QTest::keyClick(&List(), Qt::Key_Menu);
+        test_support::ChooseByKeys(test_support::OpenedPopupMenu(), "resultSaveList");
+        QTest::qWait(200);
+        ASSERT_EQ(catcher.MessageTexts().size(), 1);
+        EXPECT_EQ(catcher.MessageTexts().at(0),
+                  "Der Ordner antwortet noch nicht; die Liste wird gespeichert, sobald er "
+                  "antwortet, und das Ergebnis gemeldet:\n" +
+                      target);
+        EXPECT_LT(gaps.LongestMs(), 50);
+        EXPECT_FALSE(safety.Fired());
+    }
+    SetSaveNameChooser(previous);
+    mount_->Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return catcher.MessageTexts().size() == 2; }, 5000));
+    EXPECT_TRUE(catcher.MessageTexts().value(1).startsWith(
+        "Die Liste konnte nicht gespeichert werden:\n" + target + "\n"));
 }
 
 // Before: the chooser started in the hung directory and froze; closed on a

@@ -101,6 +101,13 @@ class ResultContextMenu : public test_support::MainWindowTest,
     }
 
     // Clicks the item as a user does; the menu closes.
+    // Until no question of the list's actions waits (the list's busy cursor
+    // is gone): a save or a trash may answer after its patience.
+    bool Settled() {
+        return QTest::qWaitFor([&] { return !List().viewport()->testAttribute(Qt::WA_SetCursor); },
+                               10000);
+    }
+
     static void Choose(QMenu* menu, const char* name) {
         auto* item = menu->findChild<QAction*>(QLatin1String(name));
         ASSERT_NE(item, nullptr) << name;
@@ -294,6 +301,7 @@ TEST_P(ResultContextMenu, SavedListHoldsEveryFileLineAsItsBytes) {
         });
     MessageBoxCatcher catcher;
     Choose(RightClick(2), "resultSaveList");  // offered on the separator line too
+    ASSERT_TRUE(Settled());
     SetSaveNameChooser(previous);
 
     EXPECT_EQ(cwd_.Read(QStringLiteral("saved.txt")),
@@ -332,6 +340,7 @@ TEST_P(ResultContextMenu, SaveFailureIsReportedAndNothingIsLost) {
             SetSaveNameChooser([&c](QWidget*, const QString&, const QString&) { return c.target; });
         MessageBoxCatcher catcher;
         Choose(RightClick(0), "resultSaveList");
+        ASSERT_TRUE(Settled());
         SetSaveNameChooser(previous);
         ASSERT_EQ(catcher.MessageTexts().size(), 1);
         EXPECT_TRUE(catcher.MessageTexts().at(0).startsWith(heading + "\n" + c.target + "\n"))
@@ -451,6 +460,8 @@ TEST_P(ResultContextMenu, MoveToTrashTakesTheFileOutOrSaysWhyNot) {
         } else {
             Choose(RightClick(row), "resultMoveToTrash");
         }
+        // The list shows a busy cursor while the trash has not answered.
+        EXPECT_TRUE(Settled());
         const QByteArray name = c.path.mid(c.path.lastIndexOf('/') + 1);
         if (c.trashed) {
             EXPECT_TRUE(catcher.MessageTexts().isEmpty());
@@ -507,6 +518,7 @@ TEST_P(ResultContextMenu, ListWithDetailsIsCsvReadWhenSaving) {
         });
     MessageBoxCatcher catcher;
     Choose(RightClick(2), "resultSaveDetails");
+    ASSERT_TRUE(Settled());
     SetSaveNameChooser(previous);
     qputenv("TZ", previousZone);
     ::tzset();
@@ -525,6 +537,7 @@ TEST_P(ResultContextMenu, ListWithDetailsIsCsvReadWhenSaving) {
     const SaveNameChooser failing = SetSaveNameChooser(
         [&](QWidget*, const QString&, const QString&) { return cwd_.FilePath("sub dir"); });
     Choose(RightClick(0), "resultSaveDetails");
+    ASSERT_TRUE(Settled());
     SetSaveNameChooser(failing);
     ASSERT_EQ(catcher.MessageTexts().size(), 1);
     EXPECT_TRUE(catcher.MessageTexts().at(0).endsWith("Is a directory"));
@@ -559,6 +572,7 @@ TEST_P(ResultContextMenu, EachActionWorksFromTheKeyboard) {
         QMenu* menu = OpenedPopupMenu();
         ASSERT_NE(menu, nullptr) << item;
         ChooseByKeys(menu, item);
+        ASSERT_TRUE(Settled()) << item;
     }
     SetSaveNameChooser(previous);
     EXPECT_EQ(opened_, QList<QByteArray>({Uri(plain_), Uri(dir_ + "/sub dir/")}));

@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "file_details_gatherer.h"
+#include "file_details.h"
+#include "file_system_questions.h"
 #include "id_text.h"
 #include "info_pane/rich_memo.h"
 #include "main_window/caption_fit.h"
@@ -89,9 +90,7 @@ TF_Menu::TF_Menu(QWidget* parent) : TForm(parent) {
     BuildControls();
     BuildMenu();
     BindHandlers();
-    dateiDetails_ = std::make_unique<FileDetailsGatherer>([this](GatheredDetails gathered) {
-        toolkit::RunGuarded([this, &gathered] { DateiDetailsZeigen(gathered); });
-    });
+    dateiDetails_ = std::make_unique<fs_questions::QuestionSlot>();
     SetWidth(950);
     SetHeight(500);
     SetLeft(831);

@@ -29,8 +29,10 @@ class QTextEdit;
 class ResultLines;
 class ResultListBox;
 class TDirectoryEdit;
-class FileDetailsGatherer;
 struct GatheredDetails;
+namespace fs_questions {
+class QuestionSlot;
+}
 
 // --- Search state of the main window; user-interface thread only -----------
 struct TSuchZustand {
@@ -145,8 +147,9 @@ class TF_Menu : public TForm {
     // one succeeds.
     bool verzFehlerGemeldet_ = false;
     ReadAhead readAhead_;
-    // Gathers the pane's details off this thread (a file on a hung mount).
-    std::unique_ptr<FileDetailsGatherer> dateiDetails_;
+    // Asks for the pane's details off this thread (a file on a hung mount);
+    // a newer selection supersedes the details still awaited.
+    std::unique_ptr<fs_questions::QuestionSlot> dateiDetails_;
     // The elapsed-time text last formatted, and its ZeitTextZehntel.
     std::int64_t zeitZehntel_ = 0;
     QString zeitText_;

@@ -1,27 +1,19 @@
-// The information pane for the selected result. Its details are gathered off
-// this thread: a file that answers at once is drawn at once, one that does
-// not (a mount that hangs) shows its heading, its directory and a note until
-// its details come; a newer selection supersedes them.
+// The information pane for the selected result. Its details are asked for
+// off this thread: a file that answers at once is drawn at once, one that
+// does not (a mount that hangs) shows its heading, its directory and a note
+// until its details come; a newer selection supersedes them.
 
-#include <chrono>
 #include <exception>
 
-#include "file_details_gatherer.h"
+#include "file_details.h"
+#include "file_system_questions.h"
 #include "info_pane/info_pane.h"
 #include "info_pane/rich_memo.h"
 #include "main_window/u_menu.h"
 #include "results_list/result_list_box.h"
 #include "texts/interface_texts.h"
+#include "toolkit.h"
 #include "u_global.h"
-
-namespace {
-
-// How long a selection waits for the details before it shows the note; well
-// below what a user sees as a pause, and below the 20 ms events may wait in
-// a search, as a selection change runs inside one.
-constexpr auto kDetailsPatience = std::chrono::milliseconds(15);
-
-}  // namespace
 
 void TF_Menu::LB_ErgebnisseSelectionChange() {
     if (LB_Ergebnisse->Count() < 2) return;
@@ -30,10 +22,15 @@ void TF_Menu::LB_ErgebnisseSelectionChange() {
     const int selected = LB_Ergebnisse->ItemIndex();
     if (selected < 0) return;
     const QByteArray line = LB_Ergebnisse->NativePath(selected);
-    if (const auto gathered = dateiDetails_->Gather(line, kDetailsPatience)) {
-        DateiDetailsZeigen(*gathered);
-        return;
-    }
+    // Within the patience the answer is drawn before Ask returns; a late one
+    // comes through the event loop, where an error it carries goes to the
+    // program's handler.
+    const bool answered = dateiDetails_->Ask<GatheredDetails>(
+        line, [line] { return GatherFileDetailsCatching(line); },
+        [this](const GatheredDetails& gathered) {
+            toolkit::RunGuarded([this, &gathered] { DateiDetailsZeigen(gathered); });
+        });
+    if (answered) return;
     RichMemo pane(Mem_Vorschau);
     ShowFileDetailsPending(pane, line,
                            QString::fromUtf8(InterfaceTextsFor(Einstellungen.Sprache).dateiWartet));
@@ -45,4 +42,4 @@ void TF_Menu::DateiDetailsZeigen(const GatheredDetails& gathered) {
     ShowFileDetails(pane, gathered.details);
 }
 
-bool TF_Menu::DateiDetailsAusstehend() const { return dateiDetails_->Pending(); }
+bool TF_Menu::DateiDetailsAusstehend() const { return dateiDetails_->Waiting(); }

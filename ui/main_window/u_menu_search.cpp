@@ -10,7 +10,7 @@
 
 #include "datei_groesse.h"
 #include "einstellungen_schema.h"
-#include "file_details_gatherer.h"
+#include "file_system_questions.h"
 #include "getrimmt.h"
 #include "ini_datei.h"
 #include "main_window/u_menu.h"
@@ -39,7 +39,7 @@ void TF_Menu::Btn_ListeDelClick() {
     Suche.DateiAnzahl = 0;
     Suche.GesamtGroesse = 0;
     Pan_ZahlSize->clear();
-    dateiDetails_->Supersede();
+    dateiDetails_->Drop();
     Mem_Vorschau->clear();
     LB_Ergebnisse->SetSorted(false);
     Men_Sort->setChecked(false);

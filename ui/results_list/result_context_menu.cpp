@@ -8,12 +8,16 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QTextEdit>
-#include <chrono>
+#include <algorithm>
+#include <functional>
+#include <utility>
 
+#include "desktop/desktop_apps.h"
 #include "desktop/desktop_trash.h"
 #include "desktop/file_manager.h"
-#include "off_thread.h"
+#include "file_system_questions.h"
 #include "platform/file_info.h"
 #include "results_list/result_list_box.h"
 #include "results_list/result_list_save.h"
@@ -29,8 +33,6 @@ using result_mime::Part;
 
 bool Exists(const QByteArray& path) { return file_info::Exists(file_manager::AbsolutePath(path)); }
 
-constexpr auto kExistencePatience = std::chrono::milliseconds(15);
-
 bool IsCtrlEnter(const QKeyEvent& key) {
     const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
     return enter && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
@@ -44,10 +46,23 @@ bool IsMenuKey(const QKeyEvent& key) {
 
 // Owned by the list; watches the list for the keys and its viewport for
 // right clicks.
+//
+// Open, Open with… and Move to Trash read the file; each asks through a
+// question slot off this thread, so a file on a mount that does not answer
+// (a hung share) never holds the window. One that answers within the
+// patience acts at once, as if asked here; meanwhile the list shows a busy
+// cursor. A newer Open (or Open with…) supersedes one still unanswered; every
+// Trash and every save has slots of its own, so one that waits never holds
+// another.
 class ResultListActions : public QObject {
   public:
     ResultListActions(ResultListBox* list, QTextEdit* pane, const ResultMenuTexts& texts)
-        : QObject(list), list_(list), pane_(pane), texts_(texts) {
+        : QObject(list),
+          list_(list),
+          pane_(pane),
+          texts_(texts),
+          openCheck_(new fs_questions::QuestionSlot(this)),
+          typeLookup_(new fs_questions::QuestionSlot(this)) {
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
     }
@@ -119,8 +134,7 @@ class ResultListActions : public QObject {
         if (!line.isEmpty()) {
             QAction* open = AddItem(menu, "resultOpen", texts_.open, [this, line] { Open(line); });
             menu->setDefaultAction(open);
-            AddItem(menu, "resultOpenWith", texts_.openWith,
-                    [this, line] { OpenWith(list_->window(), line, texts_); });
+            AddItem(menu, "resultOpenWith", texts_.openWith, [this, line] { OpenWithType(line); });
             AddItem(menu, "resultShowInFileManager", texts_.showInFileManager,
                     [line] { file_manager::ShowItem(line); });
             AddItem(menu, "resultProperties", texts_.properties,
@@ -140,10 +154,9 @@ class ResultListActions : public QObject {
             AddItem(menu, "resultMoveToTrash", texts_.moveToTrash, [this, line] { Trash(line); });
             menu->addSeparator();
         }
-        AddItem(menu, "resultSaveList", texts_.saveList,
-                [this] { SaveResultList(list_->window(), *list_, texts_); });
+        AddItem(menu, "resultSaveList", texts_.saveList, [this] { Save(ListFormat::Paths); });
         AddItem(menu, "resultSaveDetails", texts_.saveDetails,
-                [this] { SaveResultList(list_->window(), *list_, texts_, ListFormat::Details); });
+                [this] { Save(ListFormat::Details); });
         menu->popup(globalPos, menu->defaultAction());
     }
 
@@ -155,13 +168,44 @@ class ResultListActions : public QObject {
         return item;
     }
 
-    // The existence check runs off this thread: a file on a mount that does
-    // not answer (a hung share) must not hold the window. One that answers
-    // within the patience is opened at once, as if checked here.
     void Open(const QByteArray& line) {
-        off_thread::Ask<bool>(
-            this, kExistencePatience, [line] { return Exists(line); },
-            [this, line](bool exists) { toolkit::RunGuarded([&] { OpenChecked(line, exists); }); });
+        Ask<bool>(
+            *openCheck_, line, [line] { return Exists(line); },
+            [this, line](bool exists) { OpenChecked(line, exists); });
+    }
+
+    void OpenWithType(const QByteArray& line) {
+        Ask<QByteArray>(
+            *typeLookup_, line, [line] { return MimeTypeOf(line); },
+            [this, line](const QByteArray& mimeType) {
+                OpenWith(list_->window(), line, mimeType, texts_);
+            });
+    }
+
+    // Asks `question` through `slot`; `then` runs with the answer, guarded,
+    // once the busy cursor shows what still waits.
+    template <class T>
+    void Ask(fs_questions::QuestionSlot& slot, const QByteArray& line, std::function<T()> question,
+             std::function<void(const T&)> then) {
+        slot.Ask<T>(line, std::move(question), [this, then = std::move(then)](T answer) {
+            ShowWaiting();
+            toolkit::RunGuarded([&] { then(answer); });
+        });
+        ShowWaiting();
+    }
+
+    void Save(ListFormat format) {
+        SaveResultList(list_->window(), *list_, texts_, format, *this, [this] { ShowWaiting(); });
+    }
+
+    // Busy while any question of this object waits.
+    void ShowWaiting() {
+        const auto slots = findChildren<fs_questions::QuestionSlot*>(Qt::FindDirectChildrenOnly);
+        if (std::any_of(slots.begin(), slots.end(), [](auto* slot) { return slot->Waiting(); })) {
+            list_->viewport()->setCursor(Qt::BusyCursor);
+        } else {
+            list_->viewport()->unsetCursor();
+        }
     }
 
     void OpenChecked(const QByteArray& line, bool exists) const {
@@ -183,8 +227,24 @@ class ResultListActions : public QObject {
         });
     }
 
+    // A second Trash of a line whose trash still waits adds nothing.
     void Trash(const QByteArray& line) {
-        if (const QString reason = MoveToTrash(line); !reason.isEmpty()) {
+        if (trashing_.contains(line)) return;
+        trashing_.insert(line);
+        // Owned by this object until its answer has come.
+        auto* slot = new fs_questions::QuestionSlot(this);
+        Ask<QString>(
+            *slot, line, [line] { return MoveToTrash(line); },
+            [this, slot, line](const QString& reason) {
+                slot->deleteLater();
+                trashing_.remove(line);
+                ShowWaiting();
+                Trashed(line, reason);
+            });
+    }
+
+    void Trashed(const QByteArray& line, const QString& reason) {
+        if (!reason.isEmpty()) {
             toolkit::MessageBox(QString::fromUtf8(texts_.trashFailed) + QLatin1Char('\n') +
                                 QFile::decodeName(line) + QLatin1Char('\n') + reason);
             return;
@@ -209,6 +269,9 @@ class ResultListActions : public QObject {
     ResultListBox* list_;
     QTextEdit* pane_;
     const ResultMenuTexts& texts_;
+    fs_questions::QuestionSlot* openCheck_;
+    fs_questions::QuestionSlot* typeLookup_;
+    QSet<QByteArray> trashing_;  // lines whose trash has not answered yet
 };
 
 }  // namespace

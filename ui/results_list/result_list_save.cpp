@@ -1,14 +1,23 @@
 #include "results_list/result_list_save.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <exception>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "datei_ersetzen.h"
+#include "desktop/file_manager.h"
 #include "details_csv.h"
+#include "file_system_questions.h"
+#include "result_list_model.h"
 #include "results_list/result_list_box.h"
 #include "results_list/result_mime.h"
 #include "texts/interface_texts.h"
@@ -39,27 +48,54 @@ SaveNameChooser& CurrentChooser() {
     return chooser;
 }
 
-QByteArray PathLines(const QList<QByteArray>& paths) {
-    QByteArray content;
-    for (const QByteArray& path : paths) {
-        content += path;
-        content += '\n';
-    }
-    return content;
+// The lines that name a file, each followed by "\n", and where each ends (a
+// name may hold a line break itself).
+struct TakenLines {
+    QByteArray bytes;
+    std::vector<qsizetype> ends;
+};
+
+// One copy of the bytes, no object per line: a million lines take a few
+// tens of milliseconds here.
+TakenLines TakeLines(const ResultListBox& list) {
+    TakenLines taken;
+    list.Model().VisitLines([&taken](std::string_view line) {
+        // The separator line of blanks names no file (result_mime::NamesFile).
+        if (line.find('/') == std::string_view::npos) return;
+        taken.bytes.append(line.data(), qsizetype(line.size()));
+        taken.ends.push_back(taken.bytes.size());
+        taken.bytes.append('\n');
+    });
+    return taken;
 }
 
-}  // namespace
-
-QList<QByteArray> ResultListPaths(const ResultListBox& list) {
+QList<QByteArray> PathsOf(const TakenLines& taken) {
     QList<QByteArray> paths;
-    for (int row = 0; row < list.Count(); ++row) {
-        QByteArray line = list.NativePath(row);
-        if (result_mime::NamesFile(line)) paths << std::move(line);
+    paths.reserve(qsizetype(taken.ends.size()));
+    qsizetype start = 0;
+    for (const qsizetype end : taken.ends) {
+        paths << taken.bytes.mid(start, end - start);
+        start = end + 1;
     }
     return paths;
 }
 
-QByteArray ResultListContent(const ResultListBox& list) { return PathLines(ResultListPaths(list)); }
+// Runs on a helper: reads the details when asked for, writes the file.
+// Returns why it failed; empty when saved.
+QString Save(const QString& fileName, const TakenLines& taken, bool details) {
+    try {
+        DateiErsetzen(fileName, details ? DetailsCsv(PathsOf(taken)) : taken.bytes);
+        return {};
+    } catch (const std::system_error& error) {
+        return QString::fromStdString(error.code().message());
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+}  // namespace
+
+QByteArray ResultListContent(const ResultListBox& list) { return TakeLines(list).bytes; }
 
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) {
     if (!chooser) chooser = AskWithDialog;
@@ -67,22 +103,63 @@ SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) {
 }
 
 void SaveResultList(QWidget* parent, const ResultListBox& list, const ResultMenuTexts& texts,
-                    ListFormat format) {
+                    ListFormat format, QObject& owner, const std::function<void()>& settled) {
     const bool details = format == ListFormat::Details;
     // Taken before the dialog: a search may go on appending while it is open,
     // and what is saved is the list the user asked to save.
-    const QList<QByteArray> paths = ResultListPaths(list);
+    auto taken = std::make_shared<const TakenLines>(TakeLines(list));
     const SaveNameChooser chooser = CurrentChooser();
     const QString fileName =
         chooser(parent, QString::fromUtf8(details ? texts.saveDetailsTitle : texts.saveTitle),
                 QDir::home().filePath(
                     QString::fromUtf8(details ? texts.saveDetailsFileName : texts.saveFileName)));
     if (fileName.isEmpty()) return;
-    const QByteArray content = details ? DetailsCsv(paths) : PathLines(paths);
-    try {
-        DateiErsetzen(fileName, content);
-    } catch (const std::system_error& error) {
-        toolkit::MessageBox(QString::fromUtf8(texts.saveFailed) + QLatin1Char('\n') + fileName +
-                            QLatin1Char('\n') + QString::fromStdString(error.code().message()));
-    }
+    const QByteArray target = file_manager::AbsolutePath(QFile::encodeName(fileName));
+    const QByteArray folder = result_mime::FolderOf(target);
+
+    // Whether the user was told that the folder does not answer, and so
+    // waits to hear how the save ended.
+    const auto told = std::make_shared<bool>(false);
+    auto report = [fileName, &texts, told](const QString& reason) {
+        toolkit::RunGuarded([&] {
+            if (!reason.isEmpty()) {
+                toolkit::MessageBox(QString::fromUtf8(texts.saveFailed) + QLatin1Char('\n') +
+                                    fileName + QLatin1Char('\n') + reason);
+            } else if (*told) {
+                toolkit::MessageBox(QString::fromUtf8(texts.saveDone) + QLatin1Char('\n') +
+                                    fileName);
+            }
+        });
+    };
+    // Each save has slots of its own: a later save never supersedes one that
+    // waits, and each is reported.
+    auto* write = new fs_questions::QuestionSlot(&owner);
+    auto startWriting = [write, target, fileName, taken, details, settled, report] {
+        write->Ask<QString>(
+            target, [fileName, taken, details] { return Save(fileName, *taken, details); },
+            [write, settled, report](const QString& reason) {
+                write->deleteLater();
+                settled();
+                report(reason);
+            });
+        settled();
+    };
+    // A look at the folder first: one that answers is written to at once
+    // (the write may take long for details, and says nothing while it runs);
+    // one that does not is reported now.
+    auto* look = new fs_questions::QuestionSlot(&owner);
+    const bool answered = look->Ask<bool>(
+        folder,
+        [folder] {
+            struct stat info {};
+            return ::stat(folder.constData(), &info) == 0;
+        },
+        [look, startWriting](bool) {
+            look->deleteLater();
+            startWriting();
+        });
+    if (answered) return;
+    *told = true;
+    settled();
+    toolkit::MessageBox(QString::fromUtf8(texts.saveWaits) + QLatin1Char('\n') + fileName);
 }

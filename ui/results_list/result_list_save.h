@@ -5,18 +5,16 @@
 // those paths with their size and modification time as CSV (details_csv.h).
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <functional>
 
+class QObject;
 class QWidget;
 class ResultListBox;
 struct ResultMenuTexts;
 
+// The lines that name a file, in the list's order, each followed by "\n".
 QByteArray ResultListContent(const ResultListBox& list);
-
-// The lines that name a file, in the list's order.
-QList<QByteArray> ResultListPaths(const ResultListBox& list);
 
 enum class ListFormat { Paths, Details };
 
@@ -29,9 +27,14 @@ using SaveNameChooser =
 // one it replaces.
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser);
 
-// Asks for a file name and replaces that file's content with the list at
-// once (a crash leaves the old file or the new one, never a mixture). A
+// Asks for a file name and replaces that file's content with the list (a
+// crash leaves the old file or the new one, never a mixture). The lines are
+// taken before the dialog, in one pass over the list's bytes; the details are
+// read and the file is written after it, off this thread, as questions in the
+// lane of the target folder's mount (file_system_questions.h) whose slots
+// `owner` holds; `settled` runs each time one of them has been answered. A
 // failure is shown in a message box; the list and an existing file stay.
-// The paths are taken before the dialog, the details once a name is chosen.
+// When the folder does not answer at once, a message says so and another
+// one says how the save ended.
 void SaveResultList(QWidget* parent, const ResultListBox& list, const ResultMenuTexts& texts,
-                    ListFormat format = ListFormat::Paths);
+                    ListFormat format, QObject& owner, const std::function<void()>& settled);

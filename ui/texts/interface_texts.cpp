@@ -59,6 +59,9 @@ constexpr InterfaceTexts kDeutsch{
             "\u00D6ffnen mit",
             "Alle Anwendungen zeigen",
             "Die Anwendung konnte nicht gestartet werden:",
+            "Der Ordner antwortet noch nicht; die Liste wird gespeichert, sobald er antwortet, "
+            "und das Ergebnis gemeldet:",
+            "Die Liste ist gespeichert:",
         },
     .dateiWartet = "Die Datei antwortet noch nicht; die Angaben folgen, sobald sie antwortet.",
 };
@@ -118,6 +121,9 @@ constexpr InterfaceTexts kEnglish{
             "Open with",
             "Show all applications",
             "The application could not be started:",
+            "The folder does not answer yet; the list is saved as soon as it does, and the "
+            "outcome reported:",
+            "The list has been saved:",
         },
     .dateiWartet = "The file does not answer yet; its details follow as soon as it does.",
 };

@@ -45,6 +45,10 @@ struct ResultMenuTexts {
     const char* openWithTitle;        // title of the dialog that chooses an application
     const char* openWithAll;          // its check box that lists every application
     const char* openWithNone;         // no application could be started: the reason follows
+    // The save's folder did not answer at once: followed by a line break and
+    // the file; the save goes on and is reported when it ends.
+    const char* saveWaits;
+    const char* saveDone;  // such a save has ended: followed by a line break and the file
 };
 
 struct InterfaceTexts {

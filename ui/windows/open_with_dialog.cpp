@@ -7,19 +7,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <chrono>
 
 #include "desktop/desktop_apps.h"
-#include "off_thread.h"
 #include "texts/interface_texts.h"
 #include "toolkit.h"
 
 namespace {
 
 constexpr int kIdRole = Qt::UserRole;
-
-// A type read within this time opens the dialog at once, as if asked here.
-constexpr auto kTypePatience = std::chrono::milliseconds(15);
 
 void AddApps(QListWidget& list, const std::vector<DesktopApp>& apps) {
     for (const DesktopApp& app : apps) {
@@ -75,18 +70,12 @@ QString AskForApp(QWidget* parent, const QByteArray& mimeType, const ResultMenuT
 
 }  // namespace
 
-void OpenWith(QWidget* parent, const QByteArray& path, const ResultMenuTexts& texts) {
-    // The type is read from the file's content: a file on a mount that does
-    // not answer must not hold the window, so it is asked off its thread and
-    // the dialog opens once it answers.
-    off_thread::Ask<QByteArray>(
-        parent, kTypePatience, [path] { return MimeTypeOf(path); },
-        [parent, path, texts](QByteArray mimeType) {
-            const QString id = AskForApp(parent, mimeType, texts);
-            if (id.isEmpty()) return;
-            if (const QString reason = LaunchApp(id, path); !reason.isEmpty()) {
-                toolkit::MessageBox(QString::fromUtf8(texts.openWithNone) + QLatin1Char('\n') + id +
-                                    QLatin1Char('\n') + reason);
-            }
-        });
+void OpenWith(QWidget* parent, const QByteArray& path, const QByteArray& mimeType,
+              const ResultMenuTexts& texts) {
+    const QString id = AskForApp(parent, mimeType, texts);
+    if (id.isEmpty()) return;
+    if (const QString reason = LaunchApp(id, path); !reason.isEmpty()) {
+        toolkit::MessageBox(QString::fromUtf8(texts.openWithNone) + QLatin1Char('\n') + id +
+                            QLatin1Char('\n') + reason);
+    }
 }

@@ -10,6 +10,9 @@
 class QWidget;
 struct ResultMenuTexts;
 
-// Asks and starts; an application that cannot be started is reported in a
-// message box. Returns when the dialog is closed.
-void OpenWith(QWidget* parent, const QByteArray& path, const ResultMenuTexts& texts);
+// Asks and starts with the file's `mimeType` (desktop_apps.h MimeTypeOf,
+// which reads the file: the caller asks for it off its thread); an
+// application that cannot be started is reported in a message box. Returns
+// when the dialog is closed.
+void OpenWith(QWidget* parent, const QByteArray& path, const QByteArray& mimeType,
+              const ResultMenuTexts& texts);
