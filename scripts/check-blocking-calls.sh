@@ -38,15 +38,13 @@ allowed=(
     "ui/widgets/file_dialog_run.cpp|tasks.entryList(|/proc/self/task: this process's threads, answered by the kernel, never by a mount"
     "ui/widgets/file_dialog_run.cpp|std::ifstream(base + \"/comm\")|/proc/self/task: answered by the kernel, never by a mount"
     "ui/widgets/file_dialog_run.cpp|std::ifstream(base + \"/syscall\")|/proc/self/task: answered by the kernel, never by a mount"
-    "ui/info_pane/info_pane.cpp|GatherFileDetails(resultLine)|ShowFileInfo, called by tests only; to move: the window gathers through the pane's helpers"
-    "ui/desktop/desktop_apps.cpp|g_file_query_info(|to move: MimeTypeOf, the body of Open with…'s question"
-    "ui/desktop/desktop_trash.cpp|g_file_trash(|to move: Move to Trash runs on the window's thread"
-    "ui/results_list/result_context_menu.cpp|file_info::Exists|to move: the body of Open's question"
-    "ui/results_list/result_context_menu.cpp|off_thread::Ask<bool>(|to move: Open's check onto the file-system questions"
-    "ui/windows/open_with_dialog.cpp|off_thread::Ask<QByteArray>(|to move: Open with…'s type onto the file-system questions"
-    "ui/results_list/result_list_save.cpp|QFileInfo proposedFile(proposed)|to move: only the name's folder and file name are taken, no look-up"
-    "ui/results_list/result_list_save.cpp|DetailsCsv(paths)|to move: the sizes and times are read on the window's thread"
-    "ui/results_list/result_list_save.cpp|DateiErsetzen(fileName, content)|to move: the list is written on the window's thread"
+    "ui/desktop/desktop_apps.cpp|g_file_query_info(|MimeTypeOf: the body of Open with…'s question (result_context_menu.cpp)"
+    "ui/desktop/desktop_trash.cpp|g_file_trash(|MoveToTrash: the body of Move to Trash's question (result_context_menu.cpp)"
+    "ui/results_list/result_context_menu.cpp|file_info::Exists|the body of Open's question"
+    "ui/results_list/result_list_save.cpp|::stat(folder.constData()|the body of the save's look at its target folder"
+    "ui/results_list/result_list_save.cpp|DateiErsetzen(fileName, details ? DetailsCsv(|the body of the save's question: the details read and the file written"
+    "ui/results_list/result_list_save.cpp|QFileInfo proposedFile(proposed)|only the proposed name's folder and file name are taken from it, no look-up"
+    "ui/info_pane/info_pane.cpp|GatherFileDetails(resultLine)|to move: ShowFileInfo gathers on the caller's thread; only tests call it, the window gathers through the pane's question"
 )
 
 # Patterns (extended regular expressions) and what they catch.

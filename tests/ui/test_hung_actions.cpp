@@ -22,8 +22,6 @@ using test_support::HungActions;
 // with what it waits for. They are skipped until they are moved onto the
 // file-system questions.
 const std::map<std::string, const char*> kFreezesToday = {
-    {"MoveToTrash", "GIO's g_file_trash runs on the window's thread"},
-    {"SaveListWithDetails", "the size and time of every path are read on the window's thread"},
     {"ExitDuringASearch", "Exit waits for the search, which waits for the share"},
 };
 
