@@ -314,7 +314,7 @@ void HungDirectory(bench::ShownMainWindow& window, RoundStamper& stamper, const 
 void ActionTable(int holdMs) {
     std::printf("actions on a share whose every request is held (safety release after %d ms):\n",
                 holdMs);
-    std::printf("  %-52s %12s %10s\n", "action", "longest stall", "Exit→closed");
+    std::printf("  %-52s %12s %12s\n", "action", "longest stall", "Exit→closed");
     test_support::HungRunOptions options;
     options.holdLimit = std::chrono::milliseconds(holdMs);
     options.closeLimit = std::chrono::milliseconds(holdMs + 1000);
@@ -322,7 +322,11 @@ void ActionTable(int holdMs) {
         try {
             const test_support::HungActionFigures figures =
                 test_support::RunHungAction(action, options);
-            std::printf("  %-52s %9lld ms %7lld ms%s\n", action.label,
+            // Padded by characters, not bytes: a label may hold "…".
+            const QString label = QString::fromUtf8(action.label);
+            const QByteArray padded =
+                (label + QString(qMax(0, 52 - int(label.size())), u' ')).toUtf8();
+            std::printf("  %s %9lld ms %7lld ms%s\n", padded.constData(),
                         static_cast<long long>(figures.longestStallMs),
                         static_cast<long long>(figures.closeMs),
                         figures.heldToTheEnd ? "" : "  (waited for the share)");
