@@ -60,3 +60,9 @@ inline constexpr char kIniName[] = "kelmora.ini";
 // `text` is what they read as (so a directory whose name is not UTF-8 is
 // still found and stored as it is), else `text` encoded as file names are.
 QByteArray VerzeichnisBytes(const QString& text);
+
+// Takes the directory field's `text` as the start directory: AktDir is
+// `text` trimmed, and the bytes the directory was given with are trimmed
+// alike while `text` is what they read as, so what remains of a name that is
+// not UTF-8 keeps its bytes.
+void TakeStartDirectory(const QString& text);

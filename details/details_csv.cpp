@@ -1,9 +1,34 @@
 #include "details_csv.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
+
+#include "platform/path_at.h"
+
+namespace {
+
+// The working directory's bytes; empty when it has none (removed).
+QByteArray WorkingDirectory() {
+    const std::unique_ptr<char, decltype(&std::free)> path(::get_current_dir_name(), &std::free);
+    return path ? QByteArray(path.get()) : QByteArray();
+}
+
+// `path` absolute: a relative one (the start folder was given relative) is
+// taken from the working directory the search ran in, which the program
+// never changes; without one it keeps "./" in front. Either way no field
+// begins with a character a spreadsheet takes for a formula.
+QByteArray Absolute(const QByteArray& path, const QByteArray& workingDirectory) {
+    if (path.startsWith('/')) return path;
+    if (workingDirectory.isEmpty()) return "./" + path;
+    return workingDirectory + (workingDirectory.endsWith('/') ? "" : "/") + path;
+}
+
+}  // namespace
 
 QByteArray CsvField(const QByteArray& field) {
     const bool quoted =
@@ -29,11 +54,15 @@ QByteArray LocalIsoTime(long long seconds) {
 }
 
 QByteArray DetailsCsv(const QList<QByteArray>& paths) {
+    const QByteArray workingDirectory = WorkingDirectory();
     QByteArray csv = "path,size,modified\r\n";
-    for (const QByteArray& path : paths) {
+    for (const QByteArray& line : paths) {
+        const QByteArray path = Absolute(line, workingDirectory);
         csv += CsvField(path);
+        // A path deeper than PATH_MAX is reached as the walk reached it.
+        const PathAt at(path);
         struct stat info {};
-        if (::stat(path.constData(), &info) == 0) {
+        if (at.ok() && ::fstatat(at.dir(), at.name(), &info, 0) == 0) {
             csv += ',' + QByteArray::number(qint64(info.st_size)) + ',' +
                    LocalIsoTime(info.st_mtim.tv_sec);
         } else {

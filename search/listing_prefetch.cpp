@@ -13,6 +13,7 @@
 #include <thread>
 #include <tuple>
 
+#include "platform/path_at.h"
 #include "root_directory.h"
 
 namespace {
@@ -220,8 +221,14 @@ ReadResult ListingPrefetch::Shared::Read(const DirNode& node, int from,
     }
 
     if (beforeRead) beforeRead(node.name);
-    const int noFollow = node.parent == nullptr ? 0 : O_NOFOLLOW;
-    result.dir = UniqueFd(::openat(from, node.name.c_str(), kDirectoryFlags | noFollow));
+    if (node.parent == nullptr) {
+        // The start by its path, which may be longer than PATH_MAX (a folder
+        // the walk found below another start): reached stretch by stretch.
+        const PathAt start(QByteArray::fromStdString(node.name));
+        if (start.ok()) result.dir = UniqueFd(::openat(start.dir(), start.name(), kDirectoryFlags));
+    } else {
+        result.dir = UniqueFd(::openat(from, node.name.c_str(), kDirectoryFlags | O_NOFOLLOW));
+    }
     if (!result.dir.valid()) return result;
     // The root directory, by any name, searches nothing: asked here, where a
     // start directory that does not answer holds a helper, not the walk.

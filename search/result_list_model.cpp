@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "one_line.h"
+
 ResultListModel::ResultListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int ResultListModel::rowCount(const QModelIndex& parent) const {
@@ -11,7 +13,8 @@ int ResultListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
-    return store_.TextAt(static_cast<std::size_t>(index.row()));
+    // A row is one line of one height: a line break in a name would cut it.
+    return OneLine(store_.TextAt(static_cast<std::size_t>(index.row())));
 }
 
 Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "deep_directory.h"
 #include "file_tree_fixture.h"
 #include "platform/unique_fd.h"
 #include "walk_harness.h"
@@ -177,6 +178,21 @@ TEST_F(ReliabilityTree, ChainOf100000DirectoriesIsWalkedToTheBottom) {
         ASSERT_EQ(::unlinkat(parent.get(), "d", AT_REMOVEDIR), 0);
         level = std::move(parent);
     }
+}
+
+// A start directory deeper than PATH_MAX (a folder found below another
+// start, given back on the command line) was refused by open() with "File
+// name too long": 0 files, without a word. It is reached stretch by
+// stretch, as the walk reaches such a folder from above.
+TEST_F(ReliabilityTree, StartDirectoryDeeperThanPathMaxIsWalked) {
+    test_support::DeepDirectory deep(QByteArray::fromStdString(root_));
+    ASSERT_TRUE(deep.Ok());
+    ASSERT_TRUE(deep.Write("a.txt", "abc"));
+
+    Walk walk;
+    walk.Run(deep.Path().toStdString(), QStringLiteral("*.txt"));
+    EXPECT_EQ(walk.lines.lines, std::vector<std::string>{deep.Path().toStdString() + "/a.txt"});
+    EXPECT_EQ(walk.byteTotal, 3U);
 }
 
 TEST_F(ReliabilityTree, HundredThousandFilesInOneDirectory) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "result_list_model.h"
 
@@ -40,6 +41,20 @@ TEST_F(ResultListModelTest, KeepsNativeBytesAndShowsThemDecoded) {
     EXPECT_EQ(model.NativePath(1), QByteArray("/tmp/\xC3\xA4.txt"));
     EXPECT_EQ(Shown(1), QString::fromUtf8("/tmp/\xC3\xA4.txt"));
     EXPECT_EQ(model.Line(2), QStringLiteral(" "));
+}
+
+// A name with a line break showed as two lines cut to the height of one
+// ("/tmp/two" only). A character that breaks the line or draws nothing shows
+// as U+FFFD, as in the information pane; the tab shows as it is, and the
+// line's bytes stay what Open, Copy, drags and the saves take.
+TEST_F(ResultListModelTest, ControlCharactersShowAsAVisibleSymbolTheBytesStay) {
+    const QByteArray bytes = "/tmp/two\nlines\r\x1B\x7F\t.txt\xE2\x80\xA8\xC2\x85";
+    model.Append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+
+    EXPECT_EQ(Shown(0),
+              QString::fromUtf8("/tmp/two\uFFFDlines\uFFFD\uFFFD\uFFFD\t.txt\uFFFD\uFFFD"));
+    EXPECT_EQ(model.NativePath(0), bytes);
+    EXPECT_EQ(model.Line(0), QString::fromUtf8(bytes));
 }
 
 TEST_F(ResultListModelTest, UpdateModeInsertsHeldBackLinesInOneStep) {

@@ -201,6 +201,8 @@ const PaneCase kCases[] = {
      "",
      "",
      {"Größe \uFFFD"}},
+    // A line break in the name shows as U+FFFD: the heading stays one line.
+    {"LineBreakInTheName", "two\nlines.txt", "x\n", "two\uFFFDlines.txt", "", "", {"x"}},
     {"FileGone", "gone.dat", std::nullopt, "gone.dat", "0 B", "", VersionLines(false)},
     // Only "/" separates: the whole name is the heading, the rest the folder.
     {"ColonAndBackslashArePartOfTheName",

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "main_window/u_menu.h"
 #include "main_window_fixture.h"
@@ -29,6 +30,7 @@
 #include "results_list/result_list_box.h"
 #include "toolkit.h"
 #include "u_global.h"
+#include "zeit_text.h"
 
 namespace {
 
@@ -313,7 +315,9 @@ TEST_F(SearchControl, ClosingAndStopWhileAReadHangsEndTheSearchAndCloseTheWindow
 // A settings file that could not be stored refused the search (the error
 // dialog ended the handler). Now the failure is reported once, in a message
 // naming the file, and the search runs; further starts that fail search
-// without a message until a store succeeds again.
+// without a message until a store succeeds again. The elapsed time counted
+// the time the message stood ("0:2:2" for a search of a moment): the search
+// starts when the message is answered.
 TEST_F(SearchControl, SettingsWriteFailureIsReportedOnceAndTheSearchRuns) {
     Enter(Root(), QStringLiteral("*.dat"));
     // A directory where the settings file was cannot be rewritten.
@@ -321,12 +325,18 @@ TEST_F(SearchControl, SettingsWriteFailureIsReportedOnceAndTheSearchRuns) {
     ASSERT_TRUE(cwd_.Write(QStringLiteral("kelmora.ini/keep"), "x"));
     for (int search = 1; search <= 2; ++search) {
         MessageBoxCatcher catcher;
+        double answered = 0;
+        catcher.SetInspector([&answered](QMessageBox&, toolkit::DialogKind) {
+            QTest::qWait(50);
+            answered = JetztLokal();
+        });
         Click(form_->Btn_Start);
         EXPECT_TRUE(catcher.ErrorTexts().empty());
         ASSERT_EQ(catcher.MessageTexts().size(), search == 1 ? 1 : 0) << search;
         if (search == 1) {
             EXPECT_TRUE(catcher.MessageTexts()[0].startsWith(
                 QStringLiteral("The file kelmora.ini cannot be read: ")));
+            EXPECT_GE(Suche.StartZeit, answered);
         }
         EXPECT_EQ(Lines().size(), 2 * search);
         EXPECT_FALSE(form_->SucheLaeuft());
@@ -361,8 +371,11 @@ TEST_F(SearchControl, DirectoryAndMaskStoredByOneReplaceOrNoneWhenUnchanged) {
 // file, and the first search start stored replacement characters in its
 // place. It is searched as its bytes say and stored byte for byte, for as
 // long as the field holds the text it was loaded as; a directory typed anew
-// is stored as typed.
-class NonUtf8StartDirectory : public test_support::MainWindowTest {
+// is stored as typed. Stored with a blank at its end (between quotes), the
+// name was trimmed and what remained stored as U+FFFD: trimming keeps the
+// bytes of what remains.
+class NonUtf8StartDirectory : public test_support::MainWindowTest,
+                              public testing::WithParamInterface<const char*> {
   protected:
     void SetUp() override {
         dir_ = QFile::encodeName(cwd_.Path()) + "/caf\xE9";
@@ -370,8 +383,9 @@ class NonUtf8StartDirectory : public test_support::MainWindowTest {
         const int fd = ::open((dir_ + "/a.txt").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
+        const QByteArray stored = QByteArray(GetParam()).replace("DIR", dir_);
         ASSERT_TRUE(
-            cwd_.Write(QStringLiteral("kelmora.ini"), test_support::BeispielIni(dir_, "*.txt")));
+            cwd_.Write(QStringLiteral("kelmora.ini"), test_support::BeispielIni(stored, "*.txt")));
         ASSERT_TRUE(cwd_.Write(QStringLiteral("typed/b.txt"), "b"));
         OpenWindow();
     }
@@ -388,7 +402,12 @@ class NonUtf8StartDirectory : public test_support::MainWindowTest {
     QByteArray dir_;
 };
 
-TEST_F(NonUtf8StartDirectory, IsSearchedAndStoredAsItsBytes) {
+INSTANTIATE_TEST_SUITE_P(Cases, NonUtf8StartDirectory, testing::Values("DIR", "\"DIR \""),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "AsItIs" : "EndingInABlank");
+                         });
+
+TEST_P(NonUtf8StartDirectory, IsSearchedAndStoredAsItsBytes) {
     EXPECT_EQ(Einstellungen.AktDir, QFile::decodeName(dir_));
     EXPECT_TRUE(Einstellungen.AktDir.contains(QChar::ReplacementCharacter));
 

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 #include <algorithm>
 
+#include "one_line.h"
 #include "widgets/monospace_font.h"
 
 namespace {
@@ -21,18 +22,6 @@ QTextCharFormat ToCharFormat(const TFontParams& params) {
     format.setFontUnderline(params.underline);
     format.setFontStrikeOut(params.strikeOut);
     return format;
-}
-
-// A line of the pane must stay one line: QTextCursor::insertText would start
-// a new paragraph at each of these.
-QString OneLine(QString text) {
-    for (QChar& c : text) {
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator) {
-            c = QChar::ReplacementCharacter;
-        }
-    }
-    return text;
 }
 
 }  // namespace
@@ -66,6 +55,7 @@ void RichMemo::AppendLine(const QString& text) {
     QTextCursor cursor(edit_->document());
     cursor.movePosition(QTextCursor::End);
     if (!empty_) cursor.insertBlock();
+    // insertText would start a new paragraph at a line break in `text`.
     cursor.insertText(OneLine(text), endFormat_);
     empty_ = false;
 }

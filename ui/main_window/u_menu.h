@@ -129,8 +129,9 @@ class TF_Menu : public TForm {
     // close asked for during the search is carried out then.
     void SucheBeendet();
     // Stores `dir` and `mask` in the settings file (VerzeichnisSpeichern).
-    void VerzSpeichern(const QString& dir, const QString& mask);
-    void VerzFehlerMelden(const QString& fehler);  // once, until a store succeeds
+    // Both true when a message was shown (the user has answered it).
+    bool VerzSpeichern(const QString& dir, const QString& mask);
+    bool VerzFehlerMelden(const QString& fehler);  // once, until a store succeeds
     void OnDirectoryEntered();
     // "Show time": the elapsed `zeitspanne` (days) in Pan_Zeit.
     void ZeigeZeit(double zeitspanne);

@@ -30,7 +30,7 @@ void TF_Menu::ChkB_RekursivChange() { Suche.Rekursiv = ChkB_Rekursiv->isChecked(
 
 void TF_Menu::Edt_MaskeEditingDone() { Einstellungen.AktMaske = Getrimmt(Edt_Maske->text()); }
 
-void TF_Menu::DirSelected() { Einstellungen.AktDir = Getrimmt(DirEdit->Text()); }
+void TF_Menu::DirSelected() { TakeStartDirectory(DirEdit->Text()); }
 
 void TF_Menu::Btn_ListeDelClick() {
     LB_Ergebnisse->Clear();
@@ -60,7 +60,11 @@ void TF_Menu::SucheStarten() {
     LB_Ergebnisse->SetSorted(false);
     Pan_ZahlSize->clear();
 
-    VerzSpeichern(Einstellungen.AktDir, Einstellungen.AktMaske);
+    // The search starts once a message about the store is answered: the
+    // elapsed time does not count the time the message stood.
+    if (VerzSpeichern(Einstellungen.AktDir, Einstellungen.AktMaske)) {
+        Suche.StartZeit = JetztLokal();
+    }
 
     if (!Einstellungen.AktMaske.isEmpty()) {
         toolkit::ProcessMessages();
@@ -82,25 +86,28 @@ void TF_Menu::SucheStarten() {
 // Directory and mask in one rewrite (VerzeichnisSpeichern). A failure is
 // reported once, not again until a store succeeds, and the search runs
 // anyway: finding big files on a full disk is just what a user may then need.
-void TF_Menu::VerzSpeichern(const QString& dir, const QString& mask) {
+bool TF_Menu::VerzSpeichern(const QString& dir, const QString& mask) {
     try {
         VerzeichnisSpeichern(dir, mask);
         verzFehlerGemeldet_ = false;
+        return false;
     } catch (const IniDateiFehler& fehler) {
-        VerzFehlerMelden(fehler.Meldung());
+        return VerzFehlerMelden(fehler.Meldung());
     } catch (const std::invalid_argument& fehler) {
         // A line break (a folder or mask from the command line) has no form
         // in the settings file; the search can take it all the same.
-        VerzFehlerMelden(QString::fromLatin1(kIniName) + QStringLiteral(" cannot hold them: ") +
-                         QString::fromUtf8(fehler.what()));
+        return VerzFehlerMelden(QString::fromLatin1(kIniName) +
+                                QStringLiteral(" cannot hold them: ") +
+                                QString::fromUtf8(fehler.what()));
     }
 }
 
-void TF_Menu::VerzFehlerMelden(const QString& fehler) {
-    if (verzFehlerGemeldet_) return;
+bool TF_Menu::VerzFehlerMelden(const QString& fehler) {
+    if (verzFehlerGemeldet_) return false;
     verzFehlerGemeldet_ = true;
     Meldung(false, fehler, {},
             QStringLiteral("The search runs; directory and mask are not stored."));
+    return true;
 }
 
 void TF_Menu::SucheBeendet() {
