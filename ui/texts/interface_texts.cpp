@@ -61,6 +61,7 @@ constexpr InterfaceTexts kDeutsch{
             "Die Anwendung konnte nicht gestartet werden:",
         },
     .dateiWartet = "Die Datei antwortet noch nicht; die Angaben folgen, sobald sie antwortet.",
+    .searchEnded = {"Suche beendet", "1 Datei, %1, in %2", "%1 Dateien, %2, in %3", "Anzeigen"},
 };
 
 constexpr InterfaceTexts kEnglish{
@@ -120,6 +121,7 @@ constexpr InterfaceTexts kEnglish{
             "The application could not be started:",
         },
     .dateiWartet = "The file does not answer yet; its details follow as soon as it does.",
+    .searchEnded = {"Search finished", "1 file, %1, in %2", "%1 files, %2, in %3", "Show"},
 };
 
 }  // namespace
