@@ -33,7 +33,7 @@ run_packages=(
 
 test_packages=(
   libgtest-dev                 # GoogleTest
-  dbus-daemon                  # the list actions test runs a session bus of its own
+  dbus-daemon                  # the list actions and search attention tests run a session bus of their own
   strace                       # walker_syscalls benchmark
   libfuse3-dev fuse3 fd-find   # tests and benchmarks on a FUSE file system with delays; fd to compare
   clang libclang-rt-14-dev     # fuzz.sh: libFuzzer and its sanitizers

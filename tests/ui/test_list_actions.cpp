@@ -11,7 +11,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +24,7 @@
 #include "main_window/u_menu.h"
 #include "main_window_fixture.h"
 #include "message_box_catcher.h"
+#include "private_session_bus.h"
 #include "results_list/result_list_box.h"
 #include "u_global.h"
 
@@ -34,44 +34,6 @@ namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.FileManager1");
 const QString kObjectPath = QStringLiteral("/org/freedesktop/FileManager1");
-
-// A session bus of the test's own, with no service files, so nothing on the
-// machine can be started by a call.
-class PrivateSessionBus {
-  public:
-    PrivateSessionBus() {
-        const QString config = dir_.filePath(QStringLiteral("session.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write(
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig><type>session</type><listen>unix:dir=" +
-            QFile::encodeName(dir_.path()) +
-            "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-            "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-            "<allow own=\"*\"/></policy></busconfig>\n");
-        file.close();
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"),
-                       QStringLiteral("--nofork")});
-        if (!daemon_.waitForStarted(10000)) return;
-        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(10000)) {
-        }
-        address_ = QString::fromUtf8(daemon_.readLine().trimmed());
-    }
-    ~PrivateSessionBus() {
-        daemon_.kill();
-        daemon_.waitForFinished();
-    }
-
-    QString Address() const { return address_; }
-
-  private:
-    QTemporaryDir dir_;
-    QProcess daemon_;
-    QString address_;
-};
 
 // Stands in for the desktop's file manager and records what it was asked.
 class FakeFileManager : public QObject {
@@ -90,12 +52,12 @@ class FakeFileManager : public QObject {
     }
 };
 
-std::unique_ptr<PrivateSessionBus> bus;
+std::unique_ptr<test_support::PrivateSessionBus> bus;
 
 class ListActions : public test_support::MainWindowTest {
   protected:
     static void SetUpTestSuite() {
-        bus = std::make_unique<PrivateSessionBus>();
+        bus = std::make_unique<test_support::PrivateSessionBus>();
         // Read once, when the program first asks for the session bus.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().toUtf8());
     }

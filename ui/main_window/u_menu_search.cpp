@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "datei_groesse.h"
+#include "desktop/search_attention.h"
 #include "einstellungen_schema.h"
 #include "file_system_questions.h"
 #include "getrimmt.h"
@@ -70,6 +71,7 @@ void TF_Menu::SucheStarten() {
         toolkit::ProcessMessages();
         // The walk takes the fields and the check box as they are after the
         // events above; changes during the walk are for the next search.
+        const search_attention::SearchWatch watch(Einstellungen.AktDir);
         GetFilesInDirectory(Einstellungen.AktDir, Einstellungen.AktMaske, LB_Ergebnisse->Lines(),
                             Suche.Rekursiv, Suche.ListeLoeschen, Suche.DateiAnzahl,
                             Suche.GesamtGroesse);
@@ -77,6 +79,7 @@ void TF_Menu::SucheStarten() {
         Pan_ZahlSize->setText(QString::number(Suche.DateiAnzahl) + QLatin1Char(' ') +
                               Suche.DateienText + QLatin1Char(' ') +
                               DateiGroesse(static_cast<double>(Suche.GesamtGroesse)));
+        watch.Ended(*this, Suche.DateiAnzahl, Suche.GesamtGroesse);
         Signalton(880, 250);
     }
     Suche.ListeLoeschen = false;

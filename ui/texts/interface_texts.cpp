@@ -64,6 +64,7 @@ constexpr InterfaceTexts kDeutsch{
             "Die Liste ist gespeichert:",
         },
     .dateiWartet = "Die Datei antwortet noch nicht; die Angaben folgen, sobald sie antwortet.",
+    .searchEnded = {"Suche beendet", "1 Datei, %1, in %2", "%1 Dateien, %2, in %3", "Anzeigen"},
 };
 
 constexpr InterfaceTexts kEnglish{
@@ -126,6 +127,7 @@ constexpr InterfaceTexts kEnglish{
             "The list has been saved:",
         },
     .dateiWartet = "The file does not answer yet; its details follow as soon as it does.",
+    .searchEnded = {"Search finished", "1 file, %1, in %2", "%1 files, %2, in %3", "Show"},
 };
 
 }  // namespace

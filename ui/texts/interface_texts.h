@@ -1,9 +1,9 @@
 #pragma once
 
 // The texts the program writes itself in the interface's two languages: the
-// accessible names, the help text, the message after a choice of language and
-// the results list's context menu. The captions of windows, menus, buttons and
-// labels come from the settings file instead (IDText).
+// accessible names, the help text, the message after a choice of language,
+// the results list's context menu and the notification at a search's end. The captions of windows,
+// menus, buttons and labels come from the settings file instead (IDText).
 
 #include <QString>
 #include <array>
@@ -51,6 +51,15 @@ struct ResultMenuTexts {
     const char* saveDone;  // such a save has ended: followed by a line break and the file
 };
 
+// The desktop notification when a long search ends while the window is in
+// the background.
+struct SearchEndedTexts {
+    const char* summary;
+    const char* oneFile;  // %1 the size, %2 the folder
+    const char* files;    // %1 the count, %2 the size, %3 the folder
+    const char* show;     // the action that brings the window to the front
+};
+
 struct InterfaceTexts {
     const char* sprache;  // the language's code in the settings file
     AccessibleTexts barrierefrei;
@@ -62,6 +71,7 @@ struct InterfaceTexts {
     // The information pane's note while the selected file does not answer
     // (a mount that hangs), below what is known without it.
     const char* dateiWartet;
+    SearchEndedTexts searchEnded;
 };
 
 // The language a code names: "DEU" German, "ENG" English, compared exactly
