@@ -337,6 +337,20 @@ void Chooser(HungWindow& window, const QString& field) {
     if (window.Form().DirEdit->Text() != field) window.Fail("the chooser changed the field");
 }
 
+// The first file dialog of a process loads and sets up Qt's dialog machinery
+// on the window's thread (over 100 ms on a busy machine), whatever folder it
+// shows: done once, on a folder that answers, before any row is measured,
+// so that the first row with a dialog measures what the share costs it.
+void WarmUpFileDialogs(const QString& folder) {
+    static bool warm = false;
+    if (warm) return;
+    warm = true;
+    QFileDialog dialog(nullptr, QString(), folder);
+    dialog.show();
+    QTest::qWait(100);
+    dialog.hide();
+}
+
 }  // namespace
 
 const std::vector<HungAction>& HungActions() {
@@ -415,6 +429,7 @@ void PrepareHungDesktop() {
 HungActionFigures RunHungAction(const HungAction& action, const HungRunOptions& options) {
     HungWindow window;
     window.Prepare();
+    WarmUpFileDialogs(window.SaveFolder());
     window.WatchHiding();
     HungActionFigures figures;
     window.Mount().Hold();
