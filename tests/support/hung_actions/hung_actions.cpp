@@ -329,6 +329,11 @@ void TypeForCompletion(HungWindow& window) {
     if (!offered.contains(QStringLiteral("saved"))) {
         window.Fail("a folder that answers is not offered once the share was typed");
     }
+    // The same where a user saw it stop: the documentation's folder.
+    if (QFileInfo(QStringLiteral("/usr/share/doc")).isDir() &&
+        !window.Offered(QStringLiteral("/usr/share/do"), 2s).contains(QStringLiteral("doc"))) {
+        window.Fail("/usr/share/do does not offer doc once the share was typed");
+    }
 }
 
 void Chooser(HungWindow& window, const QString& field) {
