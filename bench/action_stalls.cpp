@@ -224,7 +224,9 @@ int main(int argc, char** argv) {
         RoundStamper stamper;
         std::printf("share held for at most %lld ms per action\n",
                     static_cast<long long>(hold.count()));
-        auto measure = [&](const char* name, const std::function<void()>& action) {
+        // `state`, when given, tells what the window shows right after the action.
+        auto measure = [&](const char* name, const std::function<void()>& action,
+                           const std::function<std::string()>& state = {}) {
             fill();
             RunEventsFor(std::chrono::milliseconds(50));
             mount->Hold();
@@ -233,22 +235,30 @@ int main(int argc, char** argv) {
             const auto start = Clock::now();
             action();
             const auto returned = Clock::now();
+            const std::string shown = state ? ", " + state() : std::string();
             RunEventsFor(std::chrono::milliseconds(600));
             stamper.Stop();
             const double stall = LongestGap(start, stamper.stamps);
             safety.Finish();
             mount->Release();
-            std::printf("  %-44s longest gap %8.1f ms, action returned after %8.1f ms%s\n", name,
+            std::printf("  %-44s longest gap %8.1f ms, action returned after %8.1f ms%s%s\n", name,
                         stall, bench::Milliseconds(returned - start),
-                        safety.fired ? " (waited for the release)" : "");
+                        safety.fired ? " (waited for the release)" : "", shown.c_str());
             // What waited on the share ends before the next action.
             RunEventsFor(std::chrono::milliseconds(400));
         };
 
-        measure("select 4 share files, then a local one", [&] {
-            for (int selection = 0; selection < 4; ++selection) list.SetItemIndex(selection % 3);
-            list.SetItemIndex(3);
-        });
+        measure(
+            "select 4 share files, then a local one",
+            [&] {
+                for (int selection = 0; selection < 4; ++selection)
+                    list.SetItemIndex(selection % 3);
+                list.SetItemIndex(3);
+            },
+            [&] {
+                return std::string(form.DateiDetailsAusstehend() ? "the local file waits"
+                                                                 : "the local file is shown");
+            });
         measure("Open (Ctrl+Return) x3", [&] {
             list.SetItemIndex(0);
             for (int open = 0; open < 3; ++open) Key(list, Qt::Key_Return, Qt::ControlModifier);
