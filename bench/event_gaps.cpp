@@ -5,7 +5,7 @@
 // after the listing.
 //
 //   event_gaps [--small] [--rounds N] [--hold-ms N] [--hung-tree DIR] [--hung-only]
-//              [--actions-only] [TREE_DIR [BIG_DIR]]
+//              [--actions-only] [--action KEY] [TREE_DIR [BIG_DIR]]
 //
 // A round is seen by an event posted to a watcher that posts the next one as
 // it receives it: Qt delivers an event posted during delivery only in the
@@ -35,7 +35,8 @@
 // two ticks of a 2 ms timer) from the hold to the window's destruction, and
 // the time from Exit to the closed window. A row whose window waits for the
 // share ends when a safety thread lets the share answer, after --hold-ms.
-// --actions-only runs this table alone.
+// --actions-only runs this table alone, --action KEY only its row KEY (the
+// test's name of the row, such as SaveList).
 
 #include <dirent.h>
 
@@ -311,7 +312,7 @@ void HungDirectory(bench::ShownMainWindow& window, RoundStamper& stamper, const 
 
 // One run of each action; a row that has to be let go by the safety thread
 // shows a stall of about the hold limit.
-void ActionTable(int holdMs) {
+void ActionTable(int holdMs, const std::string& only) {
     std::printf("actions on a share whose every request is held (safety release after %d ms):\n",
                 holdMs);
     std::printf("  %-52s %12s %12s\n", "action", "longest stall", "Exit→closed");
@@ -319,6 +320,7 @@ void ActionTable(int holdMs) {
     options.holdLimit = std::chrono::milliseconds(holdMs);
     options.closeLimit = std::chrono::milliseconds(holdMs + 1000);
     for (const test_support::HungAction& action : test_support::HungActions()) {
+        if (!only.empty() && only != action.key) continue;
         try {
             const test_support::HungActionFigures figures =
                 test_support::RunHungAction(action, options);
@@ -346,13 +348,14 @@ int main(int argc, char** argv) {
     try {
         bench::Arguments args(argc, argv,
                               "usage: event_gaps [--small] [--rounds N] [--hold-ms N] "
-                              "[--hung-tree DIR] [--hung-only] [--actions-only] "
+                              "[--hung-tree DIR] [--hung-only] [--actions-only] [--action KEY] "
                               "[TREE_DIR [BIG_DIR]]");
         const bool small = args.Flag("--small");
         const int rounds = args.Number("--rounds", 3);
         const int holdMs = args.Number("--hold-ms", 3000);
         const bool hungOnly = args.Flag("--hung-only");
         const bool actionsOnly = args.Flag("--actions-only");
+        const std::string onlyAction = args.Text("--action", "");
         const std::string hungRoot = args.Text(
             "--hung-tree", small ? "/tmp/kelmora-bench-hung-small" : "/tmp/kelmora-bench-hung");
         const std::string treeRoot =
@@ -366,7 +369,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         bench::PrintMachine();
         if (actionsOnly) {
-            ActionTable(holdMs);
+            ActionTable(holdMs, onlyAction);
             return 0;
         }
         bench::ShownMainWindow window;
@@ -404,7 +407,7 @@ int main(int argc, char** argv) {
             hungShape.directories = 20;
         }
         HungDirectory(window, stamper, hungRoot, hungShape, holdMs, rounds);
-        if (!hungOnly) ActionTable(holdMs);
+        if (!hungOnly) ActionTable(holdMs, onlyAction);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "event_gaps: %s\n", error.what());

@@ -51,13 +51,9 @@ class ResultListModel : public QAbstractListModel, public ResultLines {
     int Count() const;
     QString Line(int index) const;
     QByteArray NativePath(int index) const;
-    // Calls `visit` with every line's bytes in order, held-back lines
-    // included: a pass over the store without a copy per line. The views are
-    // valid until the list changes.
-    template <class Visit>
-    void VisitLines(Visit visit) const {
-        for (std::size_t index = 0; index < store_.Count(); ++index) visit(store_.BytesAt(index));
-    }
+    // Every line, the held-back ones included, as a snapshot another thread
+    // may read (ResultStore::Copy).
+    ResultStore CopyOfLines() const { return store_.Copy(); }
 
     bool Sorted() const { return sorted_; }
     void SetSorted(bool sorted);

@@ -26,6 +26,15 @@ void ResultStore::Clear() {
     ends_.Release();
 }
 
+ResultStore ResultStore::Copy() const {
+    ResultStore copy;
+    copy.bytes_.Reserve(bytes_.size());
+    copy.bytes_.Append(bytes_.data(), bytes_.size());
+    copy.ends_.Reserve(ends_.size());
+    copy.ends_.Append(ends_.data(), ends_.size());
+    return copy;
+}
+
 void ResultStore::Permute(const std::vector<std::uint32_t>& order) {
     PodBuffer<char> bytes;
     bytes.Reserve(bytes_.size());

@@ -26,6 +26,9 @@ class ResultStore {
     void Remove(std::size_t index);
     // Gives the memory back, too.
     void Clear();
+    // Every line, in two block copies and no work per line: a snapshot of a
+    // million lines that another thread may read while this store changes.
+    ResultStore Copy() const;
     // Line i becomes the former line order[i]; lines from order.size() on stay
     // where they are. `order` is a permutation of 0 .. order.size()-1. Needs
     // the memory of a second copy while it runs, and no more afterwards.

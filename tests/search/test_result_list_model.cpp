@@ -135,6 +135,20 @@ TEST_F(ResultListModelTest, ManyLinesComeThroughTheBuffersGrowthIntact) {
         const int original = i < kLines / 2 ? i : i + 1;
         ASSERT_EQ(model.NativePath(i).toStdString(), lineText(original)) << "line " << i;
     }
+
+    // A copy of the lines (what a save hands to its helper) holds every line,
+    // held-back ones included, and keeps them while the list changes.
+    model.BeginUpdate();
+    model.Append("/held/back");
+    const ResultStore copy = model.CopyOfLines();
+    model.EndUpdate();
+    model.Clear();
+    ASSERT_EQ(copy.Count(), std::size_t(kLines));
+    for (int i = 0; i < kLines - 1; ++i) {
+        const int original = i < kLines / 2 ? i : i + 1;
+        ASSERT_EQ(copy.BytesAt(std::size_t(i)), lineText(original)) << "line " << i;
+    }
+    EXPECT_EQ(copy.BytesAt(std::size_t(kLines - 1)), "/held/back");
 }
 
 TEST_F(ResultListModelTest, IndexOutOfRangeIsAnErrorNotACrash) {

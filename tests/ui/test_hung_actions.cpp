@@ -21,9 +21,7 @@ using test_support::HungActions;
 // The actions that still ask the file system on the window's thread, each
 // with what it waits for. They are skipped until they are moved onto the
 // file-system questions.
-const std::map<std::string, const char*> kFreezesToday = {
-    {"ExitDuringASearch", "Exit waits for the search, which waits for the share"},
-};
+const std::map<std::string, const char*> kFreezesToday = {};
 
 constexpr int kAttempts = 3;
 

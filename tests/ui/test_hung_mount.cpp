@@ -234,6 +234,21 @@ TEST_F(HungMount, ALocalFileAnswersAtOnceAfterFourSelectionsOnTheShare) {
     EXPECT_FALSE(safety.Fired());
 }
 
+// Before: Exit during a search that waited on the share did nothing until
+// Stop was pressed; now it stops the search and closes the window.
+TEST_F(HungMount, ExitDuringASearchThatWaitsOnTheShareCloses) {
+    Enter(Share(), QStringLiteral("*.txt"));
+    mount_->Hold();
+    SafetyRelease safety(*mount_, 5s);
+    const EventGaps gaps;
+    QTimer::singleShot(300, form_.get(), [this] { form_->Men_Ende->trigger(); });
+    Click(form_->Btn_Start);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, 2000));
+    EXPECT_FALSE(form_->SucheLaeuft());
+    EXPECT_FALSE(safety.Fired());
+    EXPECT_LT(gaps.LongestMs(), 50);
+}
+
 // Before: Open's existence check stat'ed the file on the window's thread;
 // then each Open waited on a thread of its own, and three Opens of a file
 // that did not answer gave three launches once it did.

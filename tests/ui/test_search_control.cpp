@@ -237,7 +237,9 @@ TEST_F(SearchControl, StartDuringASearchIsIgnored) {
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "6 Dateien 600 B");
 }
 
-TEST_F(SearchControl, ClosingDuringASearchWaitsForTheSearch) {
+// Exit and the frame's close during a search stop it and close the window
+// once it has returned (before, they waited for the whole search).
+TEST_F(SearchControl, ClosingDuringASearchStopsItAndThenCloses) {
     for (const bool byMenu : {true, false}) {
         form_->LB_Ergebnisse->Clear();
         Enter(Flat(), QStringLiteral("*.txt"));
@@ -258,16 +260,18 @@ TEST_F(SearchControl, ClosingDuringASearchWaitsForTheSearch) {
 
         EXPECT_TRUE(visibleAfterClose) << (byMenu ? "Ende" : "frame");
         EXPECT_FALSE(form_->isVisible());
-        EXPECT_EQ(Lines().size(), 7);
-        EXPECT_EQ(form_->Pan_ZahlSize->text(), "6 Dateien 600 B");
+        const QStringList lines = Lines();
+        EXPECT_LT(lines.size(), 7) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lines.last(), " ");
     }
 }
 
 // A directory whose read never returns (a hung mount) must not freeze the
 // window: while the walk waits for it the elapsed time moves and the window
-// answers; closing and Stop end the search with what was found, and the
-// helper stuck in that read adds nothing when it returns and lets go of all.
-TEST_F(SearchControl, ClosingAndStopWhileAReadHangsEndTheSearchAndCloseTheWindow) {
+// answers; closing alone ends the search with what was found (before, it
+// waited for a Stop), and the helper stuck in that read adds nothing when it
+// returns and lets go of all.
+TEST_F(SearchControl, ClosingWhileAReadHangsEndsTheSearchAndClosesTheWindow) {
     test_support::ReadGate gate;
     auto token = std::make_shared<int>(0);  // lives as long as the read function
     const std::weak_ptr<int> heldByHelper = token;
@@ -291,7 +295,6 @@ TEST_F(SearchControl, ClosingAndStopWhileAReadHangsEndTheSearchAndCloseTheWindow
         if (heldFor.elapsed() < 300) return false;
         timeMoved = form_->Pan_Zeit->text() != timeWhenHeld;
         form_->close();
-        Click(form_->Btn_Stop);
         return true;
     });
     form_->hide();

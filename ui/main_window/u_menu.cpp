@@ -260,22 +260,26 @@ void TF_Menu::FormActivate() {
 void TF_Menu::ZeitNullen() { Pan_Zeit->setText(QStringLiteral("00:00:00")); }
 
 void TF_Menu::Men_EndeClick() {
-    // The search runs inside this window's modal loop; the window closes once
-    // it has returned.
-    if (sucheLaeuft_) {
-        schliessenNachSuche_ = true;
-        return;
-    }
+    if (StopSearchToClose()) return;
     Close();
 }
 
 void TF_Menu::FormClose() { Men_EndeClick(); }
 
 void TF_Menu::closeEvent(QCloseEvent* event) {
-    if (sucheLaeuft_) {
-        schliessenNachSuche_ = true;
+    if (StopSearchToClose()) {
         event->ignore();
         return;
     }
     TForm::closeEvent(event);
+}
+
+bool TF_Menu::StopSearchToClose() {
+    if (!sucheLaeuft_) return false;
+    // The search runs inside this window's modal loop; the window closes once
+    // it has returned. It is stopped rather than completed: a search that
+    // waits on a mount that does not answer would hold the close for as long.
+    schliessenNachSuche_ = true;
+    Suche.Abbruch = true;
+    return true;
 }

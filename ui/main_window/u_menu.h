@@ -128,6 +128,9 @@ class TF_Menu : public TForm {
     // "Search ended": runs when SucheStarten returns, however it returns; a
     // close asked for during the search is carried out then.
     void SucheBeendet();
+    // Exit or a close of the window during a search: stops the search and
+    // closes once it has returned; false when no search runs.
+    bool StopSearchToClose();
     // Stores `dir` and `mask` in the settings file (VerzeichnisSpeichern).
     // Both true when a message was shown (the user has answered it).
     bool VerzSpeichern(const QString& dir, const QString& mask);

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "datei_ersetzen.h"
 #include "desktop/file_manager.h"
 #include "details_csv.h"
 #include "file_system_questions.h"
 #include "result_list_model.h"
+#include "result_store.h"
 #include "results_list/result_list_box.h"
 #include "results_list/result_mime.h"
 #include "texts/interface_texts.h"
@@ -48,43 +48,40 @@ SaveNameChooser& CurrentChooser() {
     return chooser;
 }
 
-// The lines that name a file, each followed by "\n", and where each ends (a
-// name may hold a line break itself).
-struct TakenLines {
-    QByteArray bytes;
-    std::vector<qsizetype> ends;
-};
+// The separator line of blanks names no file (result_mime::NamesFile).
+bool NamesFile(std::string_view line) { return line.find('/') != std::string_view::npos; }
 
-// One copy of the bytes, no object per line: a million lines take a few
-// tens of milliseconds here.
-TakenLines TakeLines(const ResultListBox& list) {
-    TakenLines taken;
-    list.Model().VisitLines([&taken](std::string_view line) {
-        // The separator line of blanks names no file (result_mime::NamesFile).
-        if (line.find('/') == std::string_view::npos) return;
-        taken.bytes.append(line.data(), qsizetype(line.size()));
-        taken.ends.push_back(taken.bytes.size());
-        taken.bytes.append('\n');
-    });
-    return taken;
+// The lines that name a file, each followed by "\n".
+QByteArray PathLines(const ResultStore& lines) {
+    qsizetype bytes = 0;
+    for (std::size_t index = 0; index < lines.Count(); ++index) {
+        if (NamesFile(lines.BytesAt(index))) bytes += qsizetype(lines.BytesAt(index).size()) + 1;
+    }
+    QByteArray content;
+    content.reserve(bytes);
+    for (std::size_t index = 0; index < lines.Count(); ++index) {
+        const std::string_view line = lines.BytesAt(index);
+        if (!NamesFile(line)) continue;
+        content.append(line.data(), qsizetype(line.size()));
+        content.append('\n');
+    }
+    return content;
 }
 
-QList<QByteArray> PathsOf(const TakenLines& taken) {
+QList<QByteArray> PathsOf(const ResultStore& lines) {
     QList<QByteArray> paths;
-    paths.reserve(qsizetype(taken.ends.size()));
-    qsizetype start = 0;
-    for (const qsizetype end : taken.ends) {
-        paths << taken.bytes.mid(start, end - start);
-        start = end + 1;
+    for (std::size_t index = 0; index < lines.Count(); ++index) {
+        const std::string_view line = lines.BytesAt(index);
+        if (NamesFile(line)) paths << QByteArray(line.data(), qsizetype(line.size()));
     }
     return paths;
 }
 
 // Runs on a helper: reads the details when asked for, writes the file.
 // Returns why it failed; empty when saved.
-QString Save(const QString& fileName, const TakenLines& taken, bool details) {
+QString Save(const QString& fileName, const ResultStore& lines, bool details) {
     try {
-        DateiErsetzen(fileName, details ? DetailsCsv(PathsOf(taken)) : taken.bytes);
+        DateiErsetzen(fileName, details ? DetailsCsv(PathsOf(lines)) : PathLines(lines));
         return {};
     } catch (const std::system_error& error) {
         return QString::fromStdString(error.code().message());
@@ -95,7 +92,9 @@ QString Save(const QString& fileName, const TakenLines& taken, bool details) {
 
 }  // namespace
 
-QByteArray ResultListContent(const ResultListBox& list) { return TakeLines(list).bytes; }
+QByteArray ResultListContent(const ResultListBox& list) {
+    return PathLines(list.Model().CopyOfLines());
+}
 
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) {
     if (!chooser) chooser = AskWithDialog;
@@ -106,8 +105,9 @@ void SaveResultList(QWidget* parent, const ResultListBox& list, const ResultMenu
                     ListFormat format, QObject& owner, const std::function<void()>& settled) {
     const bool details = format == ListFormat::Details;
     // Taken before the dialog: a search may go on appending while it is open,
-    // and what is saved is the list the user asked to save.
-    auto taken = std::make_shared<const TakenLines>(TakeLines(list));
+    // and what is saved is the list the user asked to save. The lines that
+    // name a file are picked and joined by the helper.
+    auto taken = std::make_shared<const ResultStore>(list.Model().CopyOfLines());
     const SaveNameChooser chooser = CurrentChooser();
     const QString fileName =
         chooser(parent, QString::fromUtf8(details ? texts.saveDetailsTitle : texts.saveTitle),

@@ -29,7 +29,7 @@ SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser);
 
 // Asks for a file name and replaces that file's content with the list (a
 // crash leaves the old file or the new one, never a mixture). The lines are
-// taken before the dialog, in one pass over the list's bytes; the details are
+// taken before the dialog, as one copy of the list's store; the details are
 // read and the file is written after it, off this thread, as questions in the
 // lane of the target folder's mount (file_system_questions.h) whose slots
 // `owner` holds; `settled` runs each time one of them has been answered. A

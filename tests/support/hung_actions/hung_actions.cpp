@@ -329,12 +329,31 @@ void TypeForCompletion(HungWindow& window) {
     if (!offered.contains(QStringLiteral("saved"))) {
         window.Fail("a folder that answers is not offered once the share was typed");
     }
+    // The same where a user saw it stop: the documentation's folder.
+    if (QFileInfo(QStringLiteral("/usr/share/doc")).isDir() &&
+        !window.Offered(QStringLiteral("/usr/share/do"), 2s).contains(QStringLiteral("doc"))) {
+        window.Fail("/usr/share/do does not offer doc once the share was typed");
+    }
 }
 
 void Chooser(HungWindow& window, const QString& field) {
     window.Form().DirEdit->SetText(field);
     QTest::mouseClick(window.Form().DirEdit->Button(), Qt::LeftButton);
     if (window.Form().DirEdit->Text() != field) window.Fail("the chooser changed the field");
+}
+
+// The first file dialog of a process loads and sets up Qt's dialog machinery
+// on the window's thread (over 100 ms on a busy machine), whatever folder it
+// shows: done once, on a folder that answers, before any row is measured,
+// so that the first row with a dialog measures what the share costs it.
+void WarmUpFileDialogs(const QString& folder) {
+    static bool warm = false;
+    if (warm) return;
+    warm = true;
+    QFileDialog dialog(nullptr, QString(), folder);
+    dialog.show();
+    QTest::qWait(100);
+    dialog.hide();
 }
 
 }  // namespace
@@ -415,6 +434,7 @@ void PrepareHungDesktop() {
 HungActionFigures RunHungAction(const HungAction& action, const HungRunOptions& options) {
     HungWindow window;
     window.Prepare();
+    WarmUpFileDialogs(window.SaveFolder());
     window.WatchHiding();
     HungActionFigures figures;
     window.Mount().Hold();
