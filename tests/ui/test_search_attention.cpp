@@ -90,6 +90,8 @@ class StandInNotificationServer : public QObject, protected QDBusContext {
         connection_.send(signal);
     }
 
+    // The id the server gives its first notification; others count on.
+    static constexpr uint kFirstId = 41;
     int capabilityQueries = 0;
     QList<Notified> notified;
     QList<uint> closed;
@@ -105,7 +107,7 @@ class StandInNotificationServer : public QObject, protected QDBusContext {
                 const QVariantMap& hints, int expireTimeout) {
         notified << Notified{appName, replacesId, appIcon, summary,
                              body,    actions,    hints,   expireTimeout};
-        return 40 + uint(notified.size());
+        return kFirstId + uint(notified.size()) - 1;
     }
     void CloseNotification(uint id) { closed << id; }
 
@@ -200,7 +202,7 @@ TEST_P(Notifies, OnceWithCountSizeAndFolderAndItsActionBringsTheWindowBack) {
     EXPECT_EQ(n.actions, QStringList({QStringLiteral("default"), c.actionLabel}));
     EXPECT_EQ(n.hints.value(QStringLiteral("desktop-entry")).toString(), "org.example.Kelmora");
     EXPECT_EQ(n.expireTimeout, -1);
-    const uint id = 41;
+    const uint id = StandInNotificationServer::kFirstId;
 
     // Another program's notification, and another action of ours, leave
     // the window where it is.

@@ -1,10 +1,12 @@
 #pragma once
 
 // When a long search ends while the main window is in the background, asks
-// for the user's attention the desktop's way: the window's urgency hint,
-// which task bars show, and a desktop notification "N files, SIZE, in
-// FOLDER" whose default action brings the window to the front. Nothing
-// when the window (or a window opened from it) is the active one.
+// for the user's attention the desktop's way: the window is marked as
+// wanting attention (QApplication::alert; on X11 the window manager's
+// demands-attention state), which task bars show, and a desktop
+// notification "N files, SIZE, in FOLDER" whose default action brings the
+// window to the front. Nothing when the window (or a window opened from it)
+// is the active one.
 
 #include <QString>
 #include <chrono>
