@@ -304,11 +304,12 @@ TEST_F(DateiErsetzenTest, WhereNothingCanBeWrittenTheWriteFailsAndChangesNothing
 // the replace (the step hook raises SIGKILL just before the step), the
 // folder holds the target and, only between naming and renaming the new
 // file, one hidden name of this program's. Where the file system makes no
-// unnamed files (injected: EOPNOTSUPP) the named new file is there from its
+// unnamed files (injected: EOPNOTSUPP), or an unnamed one cannot be named
+// (injected: ENOENT, as without /proc), the named new file is there from its
 // creation to the rename; where no file can be made in the folder (injected:
 // EACCES) the file is written in place.
 TEST_F(DateiErsetzenTest, KillAtAnyStepLeavesOldOrNewContentAndNothingToClean) {
-    enum class Way { Unnamed, Named, InPlace };
+    enum class Way { Unnamed, Named, NamedAfterUnnamed, InPlace };
     struct Case {
         const char* step;
         Way way;
@@ -328,6 +329,9 @@ TEST_F(DateiErsetzenTest, KillAtAnyStepLeavesOldOrNewContentAndNothingToClean) {
         {"sync", Way::Named, ".list.txt.kelmora-…: new; list.txt: old"},
         {"rename", Way::Named, ".list.txt.kelmora-…: new; list.txt: old"},
         {"sync folder", Way::Named, "list.txt: new"},
+        {"open named", Way::NamedAfterUnnamed, "list.txt: old"},
+        {"rename", Way::NamedAfterUnnamed, ".list.txt.kelmora-…: new; list.txt: old"},
+        {"sync folder", Way::NamedAfterUnnamed, "list.txt: new"},
         {"open in place", Way::InPlace, "list.txt: old"},
         {"reserve room", Way::InPlace, "list.txt: old"},
         {"write in place", Way::InPlace, "list.txt: old"},
@@ -335,9 +339,10 @@ TEST_F(DateiErsetzenTest, KillAtAnyStepLeavesOldOrNewContentAndNothingToClean) {
         {"sync in place", Way::InPlace, "list.txt: new"},
     };
     for (const Case& c : cases) {
-        const char* way = c.way == Way::Unnamed ? "unnamed"
-                          : c.way == Way::Named ? "named"
-                                                : "in-place";
+        const char* way = c.way == Way::Unnamed             ? "unnamed"
+                          : c.way == Way::Named             ? "named"
+                          : c.way == Way::NamedAfterUnnamed ? "named after unnamed"
+                                                            : "in place";
         const QString folder = QString::fromLatin1(c.step) + QLatin1Char(' ') + QLatin1String(way);
         SCOPED_TRACE(folder.toStdString());
         ASSERT_TRUE(QDir().mkpath(Path(folder)));
@@ -347,6 +352,7 @@ TEST_F(DateiErsetzenTest, KillAtAnyStepLeavesOldOrNewContentAndNothingToClean) {
             SetReplaceStepHook([&c](std::string_view step) {
                 if (step == "open unnamed" && c.way == Way::Named) return EOPNOTSUPP;
                 if (step == "open unnamed" && c.way == Way::InPlace) return EACCES;
+                if (step == "name" && c.way == Way::NamedAfterUnnamed) return ENOENT;
                 if (step == c.step) ::raise(SIGKILL);
                 return 0;
             });
