@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "child_process.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "u_global.h"
@@ -148,11 +149,20 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileRunning, testing::ValuesIn(kSignalC
 // owner and gets the version.
 TEST(ProgramStart, OwnSettingsFileInAFolderTheUserCannotWrite) {
     if (::geteuid() != 0) GTEST_SKIP() << "a folder of root's for nobody needs root to make";
+    const int reachable = test_support::RunInChild(
+        [] {
+            return ::access(KELMORA_BINARY, X_OK) == 0 &&
+                           ::access(KELMORA_DRIVER_PLUGIN_PATH, R_OK | X_OK) == 0
+                       ? 0
+                       : 1;
+        },
+        true);
+    if (reachable != 0) GTEST_SKIP() << "nobody cannot reach the program in this build folder";
     TemporaryWorkingDirectory cwd(BeispielIni("/", "*.*", "0"));
     const QByteArray folder = QFile::encodeName(cwd.Path());
     const QByteArray ini = folder + "/kelmora.ini";
     ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
-    ASSERT_EQ(::chown(ini.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(ini.constData(), test_support::kNobody, test_support::kNobody), 0);
     ASSERT_EQ(::chmod(ini.constData(), 0644), 0);
     QProcess process;
     PrepareKelmora(process, cwd.Path(), QStringLiteral("menu"));
@@ -167,7 +177,7 @@ TEST(ProgramStart, OwnSettingsFileInAFolderTheUserCannotWrite) {
         cwd.Read(QStringLiteral("kelmora.ini")).contains("Version=1.0.0 Build 27 / 64-Bit\r\n"));
     struct stat info {};
     ASSERT_EQ(::stat(ini.constData(), &info), 0);
-    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_uid, test_support::kNobody);
     EXPECT_EQ(QDir(cwd.Path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{"kelmora.ini"});
 }

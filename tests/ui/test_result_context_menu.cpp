@@ -24,6 +24,7 @@
 #include <QTextEdit>
 #include <memory>
 
+#include "child_process.h"
 #include "desktop/file_manager.h"
 #include "main_window/u_menu.h"
 #include "main_window_fixture.h"
@@ -591,7 +592,7 @@ class FilesNamedLikeLeftovers : public ResultContextMenu {
         // Another user's, as in a shared folder written as root.
         if (::geteuid() == 0) {
             ASSERT_EQ(::chown(QFile::encodeName(cwd_.FilePath("report.pdf.tmp-1")).constData(),
-                              65534, 65534),
+                              test_support::kNobody, test_support::kNobody),
                       0);
         }
     }
