@@ -1,8 +1,7 @@
 #include "datei_ersetzen.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,14 +10,33 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/unique_fd.h"
 
 namespace {
+
+ReplaceStepHook& StepHook() {
+    static ReplaceStepHook hook;
+    return hook;
+}
+
+// Announces a step to the test hook; the errno value the hook injects, or 0.
+int Step(const char* name) { return StepHook() ? StepHook()(name) : 0; }
+
+// The system call of a step, unless the hook fails the step: then -1 with
+// the injected errno, as the call itself would fail.
+template <typename Call>
+auto Sys(const char* step, Call call) -> decltype(call()) {
+    if (const int injected = Step(step)) {
+        errno = injected;
+        return -1;
+    }
+    return call();
+}
 
 [[noreturn]] void Fehler(const char* schritt, int fehlerNummer = errno) {
     throw std::system_error(fehlerNummer, std::generic_category(), schritt);
@@ -29,6 +47,8 @@ QByteArray Verzeichnis(const QByteArray& pfad) {
     if (schraeg < 0) return ".";
     return schraeg == 0 ? QByteArray("/") : pfad.left(schraeg);
 }
+
+QByteArray FileName(const QByteArray& pfad) { return pfad.mid(pfad.lastIndexOf('/') + 1); }
 
 class ErsetzenKategorie : public std::error_category {
   public:
@@ -115,71 +135,123 @@ QByteArray LinkZiel(QByteArray pfad) {
     return pfad;
 }
 
-constexpr char kTempMarke[] = ".tmp-";
-
 bool GleicheDatei(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// True when `fd` is still the file at `name` (a cleaner may have removed it
-// between its creation and the lock).
-bool NochAmPlatz(int fd, const char* name) {
-    struct stat offen {};
-    struct stat amPlatz {};
-    return ::fstat(fd, &offen) == 0 && ::lstat(name, &amPlatz) == 0 && GleicheDatei(offen, amPlatz);
+// A name for the new file beside the target until the rename: hidden, and
+// plainly this program's, ".<name>.kelmora-<random, base 36>". The target's
+// name is shortened where the whole would pass the longest name allowed.
+QByteArray TempName(const QByteArray& target) {
+    constexpr qsizetype kRest = 1 + 9 + 13;  // ".", ".kelmora-", 64 bits in base 36
+    return '.' + target.left(NAME_MAX - kRest) + ".kelmora-" +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
-// Owns the temporary file until it has been renamed into place. It holds an
-// exclusive lock on it from creation on, which ends with the process however
-// it ends: a temporary file that nobody holds locked is a leftover
-// (TempResteEntfernen).
-class TempDatei {
+// The errors of an open with O_TMPFILE on a file system (or kernel) that
+// makes no unnamed files.
+bool MakesNoUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
+}
+
+// How a replace ended, when it did not fail.
+enum class Outcome {
+    Replaced,
+    NoUnnamedFiles,  // the folder makes no unnamed files: again, with a named one
+    InPlace,         // no new file can be made here, or not with the old owner
+};
+
+// The new file, from its creation to the rename over the target. It is made
+// without a name where the file system allows (O_TMPFILE): a writer killed
+// before naming it leaves nothing, and the name exists only from the link to
+// the rename. Elsewhere it is made under its name at once. Whatever name it
+// got and did not pass on is removed on every other way out; nothing else
+// is ever removed.
+class NewFile {
   public:
-    explicit TempDatei(const QByteArray& ziel) {
-        for (int versuch = 0; fd_ < 0; ++versuch) {
-            name_ = ziel + kTempMarke +
-                    QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-            fd_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && (errno != EEXIST || versuch == 100)) Fehler("open");
-            if (fd_ < 0) continue;
-            // Where the file system has no locks, a cleaner cannot lock the
-            // file either and leaves it alone; the rewrite goes on unlocked.
-            (void)::flock(fd_, LOCK_EX);
-            if (!NochAmPlatz(fd_, name_.constData())) {
-                // Taken for a leftover and removed before the lock: a new name.
-                ::close(fd_);
-                fd_ = -1;
-                if (versuch == 100) Fehler("open", EAGAIN);
-            }
+    NewFile(int folder, bool unnamed) : folder_(folder), unnamed_(unnamed) {}
+    ~NewFile() {
+        // Removed only while the name still holds this file: whatever another
+        // process may have put there since is not this run's to remove.
+        struct stat opened {};
+        struct stat named {};
+        if (!name_.isEmpty() && ::fstat(fd_.get(), &opened) == 0 &&
+            ::fstatat(folder_, name_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            GleicheDatei(opened, named)) {
+            ::unlinkat(folder_, name_.constData(), 0);
         }
     }
-    ~TempDatei() {
-        // Removed while still locked, so that no cleaner takes it meanwhile.
-        if (!uebergeben_ && fd_ >= 0) ::unlink(name_.constData());
-        if (fd_ >= 0) ::close(fd_);
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // The errno value of the failed creation; 0 once the file is open.
+    int Open(const QByteArray& target) {
+        if (unnamed_) {
+            fd_ = UniqueFd(Sys("open unnamed", [&] {
+                return ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            }));
+            return fd_.valid() ? 0 : errno;
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QByteArray name = TempName(target);
+            fd_ = UniqueFd(Sys("open named", [&] {
+                return ::openat(folder_, name.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            }));
+            if (fd_.valid()) {
+                name_ = std::move(name);
+                return 0;
+            }
+            if (errno != EEXIST) return errno;
+        }
+        return EEXIST;
     }
-    TempDatei(const TempDatei&) = delete;
-    TempDatei& operator=(const TempDatei&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
 
-    // Renamed while the lock is held; the descriptor (and with it the lock)
-    // goes afterwards. A failed close after a successful write and fsync
-    // loses nothing.
-    void UmbenennenNach(const QByteArray& ziel) {
-        if (::rename(name_.constData(), ziel.constData()) != 0) Fehler("rename");
-        uebergeben_ = true;
-        ::close(fd_);
-        fd_ = -1;
+    // Names an unnamed file (a named one has its name): through its
+    // descriptor where the process may (CAP_DAC_READ_SEARCH; ENOENT without
+    // it), else through /proc. False where neither works (no /proc mounted).
+    bool GiveName(const QByteArray& target) {
+        if (!unnamed_) return true;
+        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd_.get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QByteArray name = TempName(target);
+            const int result = Sys("name", [&] {
+                const int direct =
+                    ::linkat(fd_.get(), "", folder_, name.constData(), AT_EMPTY_PATH);
+                if (direct == 0 || errno != ENOENT) return direct;
+                return ::linkat(AT_FDCWD, proc.constData(), folder_, name.constData(),
+                                AT_SYMLINK_FOLLOW);
+            });
+            if (result == 0) {
+                name_ = std::move(name);
+                return true;
+            }
+            if (errno == ENOENT) return false;
+            if (errno != EEXIST) Fehler("link");
+        }
+        Fehler("link", EEXIST);
+    }
+
+    void RenameOver(const QByteArray& target) {
+        if (Sys("rename", [&] {
+                return ::renameat(folder_, name_.constData(), folder_, target.constData());
+            }) != 0) {
+            Fehler("rename");
+        }
+        name_.clear();
     }
 
   private:
-    QByteArray name_;
-    int fd_ = -1;
-    bool uebergeben_ = false;
+    int folder_;
+    bool unnamed_;
+    UniqueFd fd_;
+    QByteArray name_;  // while it has a name of its own
 };
 
 void SchreibeGanz(int fd, const QByteArray& inhalt) {
+    if (const int injected = Step("write")) Fehler("write", injected);
     const char* rest = inhalt.constData();
     qsizetype offen = inhalt.size();
     while (offen > 0) {
@@ -195,84 +267,74 @@ void SchreibeGanz(int fd, const QByteArray& inhalt) {
 
 // Makes the rename itself durable; a failure here no longer endangers the
 // content, so it is not reported.
-void VerzeichnisSyncen(const QByteArray& verzeichnis) {
-    const int fd = ::open(verzeichnis.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+void SyncFolder(int folder) {
+    const UniqueFd readable(Sys(
+        "sync folder", [&] { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (readable.valid()) ::fsync(readable.get());
 }
 
-// The name a temporary file was made for: "<name>.tmp-" followed by 1 to 13
-// digits and lower-case letters (TempDatei: a 64-bit number in base 36).
-// Empty for any other name.
-QByteArray TempFuer(const QByteArray& eintrag) {
-    const qsizetype marke = eintrag.lastIndexOf(kTempMarke);
-    if (marke <= 0) return {};
-    const QByteArray rest = eintrag.mid(marke + qsizetype(sizeof kTempMarke) - 1);
-    const bool zahl =
-        !rest.isEmpty() && rest.size() <= 13 && std::all_of(rest.begin(), rest.end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
-        });
-    return zahl ? eintrag.left(marke) : QByteArray();
-}
-
-// Removes the temporary file `eintrag` of directory `verzeichnis` when no
-// writer holds its lock: a regular file, opened without following a link,
-// locked without waiting, and still the file at that name.
-void RestEntfernen(int verzeichnis, const char* eintrag) {
-    const UniqueFd datei(
-        ::openat(verzeichnis, eintrag, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!datei.valid()) return;
-    struct stat offen {};
-    struct stat amPlatz {};
-    if (::fstat(datei.get(), &offen) == 0 && S_ISREG(offen.st_mode) &&
-        ::flock(datei.get(), LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(verzeichnis, eintrag, &amPlatz, AT_SYMLINK_NOFOLLOW) == 0 &&
-        GleicheDatei(offen, amPlatz)) {
-        ::unlinkat(verzeichnis, eintrag, 0);
+// One replace of the file `name` in `folder` by a new file, `old` being the
+// file there where there is one.
+Outcome ReplaceByNewFile(int folder, const QByteArray& name, const struct stat* old,
+                         const QByteArray& content, bool unnamed) {
+    NewFile file(folder, unnamed);
+    if (const int error = file.Open(name)) {
+        if (unnamed && MakesNoUnnamedFiles(error)) return Outcome::NoUnnamedFiles;
+        // No file can be made in this folder (not this user's to write, an
+        // immutable folder), but the old file may still be writable. A
+        // read-only file system fails here as it would in place.
+        if (old != nullptr && (error == EACCES || error == EPERM)) return Outcome::InPlace;
+        Fehler("open", error);
     }
-}
-
-// The leftovers in the directory of `ziel` (a final target): those made for
-// `ziel` itself, and those made for another name that is still there (a
-// killed save of another file). A name of that shape whose file is gone is
-// not known to be a leftover and stays.
-void ResteEntfernen(const QByteArray& ziel) {
-    const qsizetype schraeg = ziel.lastIndexOf('/');
-    const QByteArray name = schraeg < 0 ? ziel : ziel.mid(schraeg + 1);
-    const std::unique_ptr<DIR, int (*)(DIR*)> verzeichnis(::opendir(Verzeichnis(ziel).constData()),
-                                                          ::closedir);
-    if (!verzeichnis) return;
-    const int fd = ::dirfd(verzeichnis.get());
-    std::vector<QByteArray> reste;
-    while (const dirent* eintrag = ::readdir(verzeichnis.get())) {
-        const QByteArray eintragName(eintrag->d_name);
-        const QByteArray fuer = TempFuer(eintragName);
-        struct stat info {};
-        if (!fuer.isEmpty() &&
-            (fuer == name || ::fstatat(fd, fuer.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)) {
-            reste.push_back(eintragName);
-        }
+    // Owner and group first: a change of owner clears set-id bits. Only root
+    // may give a file away, and others only to a group of theirs; a file
+    // that would change hands is written in place instead.
+    if (Sys("set owner", [&] {
+            return old == nullptr ? 0 : ::fchown(file.fd(), old->st_uid, old->st_gid);
+        }) != 0) {
+        if (old == nullptr) Fehler("fchown");
+        return Outcome::InPlace;
     }
-    for (const QByteArray& rest : reste) RestEntfernen(fd, rest.constData());
+    if (old != nullptr && ::fchmod(file.fd(), old->st_mode & 07777) != 0) Fehler("fchmod");
+    SchreibeGanz(file.fd(), content);
+    if (Sys("sync", [&] { return ::fsync(file.fd()); }) != 0) Fehler("fsync");
+    if (!file.GiveName(name)) return Outcome::NoUnnamedFiles;
+    file.RenameOver(name);
+    SyncFolder(folder);
+    return Outcome::Replaced;
 }
 
-// Where the new file cannot get the old one's owner and group: the old file
-// is overwritten in place. Room for the whole new content is reserved before
+// Where no new file can take the old one's place: the old file is
+// overwritten in place. Room for the whole new content is reserved before
 // the first byte changes, so a full disk fails with the old content intact.
 void ImPlatzSchreiben(const QByteArray& ziel, const struct stat& alt, const QByteArray& inhalt) {
-    const UniqueFd datei(
-        ::open(ziel.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const UniqueFd datei(Sys("open in place", [&] {
+        return ::open(ziel.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }));
     if (!datei.valid()) Fehler("open");
     struct stat offen {};
     if (::fstat(datei.get(), &offen) != 0) Fehler("fstat");
     // Swapped for something else since it was examined: not written.
     if (!GleicheDatei(offen, alt)) Fehler("open", EAGAIN);
     NurNormaleDatei(offen.st_mode);
-    const int reserviert = ::posix_fallocate(datei.get(), 0, std::max<off_t>(inhalt.size(), 1));
-    if (reserviert != 0 && reserviert != EOPNOTSUPP && reserviert != EINVAL) {
-        Fehler("fallocate", reserviert);
+    // The size stays while room is reserved: a writer killed before its
+    // first byte leaves the old content as it was, without a zero tail. A
+    // reservation that keeps the size is not held to the file size limit,
+    // so that limit is checked here.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(inhalt.size()) > limit.rlim_cur) {
+        Fehler("write", EFBIG);
     }
+    if (Sys("reserve room",
+            [&] {
+                return ::fallocate(datei.get(), FALLOC_FL_KEEP_SIZE, 0,
+                                   std::max<off_t>(inhalt.size(), 1));
+            }) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        Fehler("fallocate");
+    }
+    if (const int injected = Step("write in place")) Fehler("write", injected);
     for (qsizetype geschrieben = 0; geschrieben < inhalt.size();) {
         const ssize_t n = ::pwrite(datei.get(), inhalt.constData() + geschrieben,
                                    static_cast<std::size_t>(inhalt.size() - geschrieben),
@@ -281,8 +343,11 @@ void ImPlatzSchreiben(const QByteArray& ziel, const struct stat& alt, const QByt
         if (n < 0) Fehler("write");
         geschrieben += n;
     }
-    if (::ftruncate(datei.get(), static_cast<off_t>(inhalt.size())) != 0) Fehler("ftruncate");
-    if (::fsync(datei.get()) != 0) Fehler("fsync");
+    if (Sys("truncate",
+            [&] { return ::ftruncate(datei.get(), static_cast<off_t>(inhalt.size())); }) != 0) {
+        Fehler("ftruncate");
+    }
+    if (Sys("sync in place", [&] { return ::fsync(datei.get()); }) != 0) Fehler("fsync");
 }
 
 }  // namespace
@@ -303,29 +368,18 @@ void DateiErsetzen(const QString& dateiName, const QByteArray& inhalt) {
     if (vorhanden && ::faccessat(AT_FDCWD, ziel.constData(), W_OK, AT_EACCESS) != 0) {
         Fehler("access");
     }
-    ResteEntfernen(ziel);
-
-    {
-        TempDatei temp(ziel);
-        // Owner and group first: a change of owner clears set-id bits. Only
-        // root may give a file away, and others only to a group of theirs;
-        // a file that would change hands is written in place instead.
-        const bool besitzBleibt = !vorhanden || ::fchown(temp.fd(), alt.st_uid, alt.st_gid) == 0;
-        if (besitzBleibt) {
-            if (vorhanden && ::fchmod(temp.fd(), alt.st_mode & 07777) != 0) Fehler("fchmod");
-            SchreibeGanz(temp.fd(), inhalt);
-            if (::fsync(temp.fd()) != 0) Fehler("fsync");
-            temp.UmbenennenNach(ziel);
-            VerzeichnisSyncen(Verzeichnis(ziel));
-            return;
-        }
+    // Every step below names the file relative to its folder, opened once.
+    const UniqueFd folder(::open(Verzeichnis(ziel).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) Fehler("open");
+    const QByteArray name = FileName(ziel);
+    const struct stat* old = vorhanden ? &alt : nullptr;
+    Outcome outcome = ReplaceByNewFile(folder.get(), name, old, inhalt, true);
+    if (outcome == Outcome::NoUnnamedFiles) {
+        outcome = ReplaceByNewFile(folder.get(), name, old, inhalt, false);
     }
-    ImPlatzSchreiben(ziel, alt, inhalt);
+    if (outcome == Outcome::InPlace) ImPlatzSchreiben(ziel, alt, inhalt);
 }
 
-void TempResteEntfernen(const QString& dateiName) {
-    try {
-        ResteEntfernen(LinkZiel(QFile::encodeName(dateiName)));
-    } catch (const std::system_error&) {
-    }
+ReplaceStepHook SetReplaceStepHook(ReplaceStepHook hook) {
+    return std::exchange(StepHook(), std::move(hook));
 }

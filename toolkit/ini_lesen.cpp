@@ -6,7 +6,6 @@
 #include <QSize>
 #include <cerrno>
 
-#include "datei_ersetzen.h"
 #include "einstellungen_schema.h"
 #include "ini_datei.h"
 #include "prog_version.h"
@@ -39,9 +38,6 @@ void IniLesen() {
                 kAbschluss);
         return;
     }
-    // Temporary files of a rewrite that an earlier run did not finish (it
-    // was killed): full copies nobody will ever rename into place.
-    TempResteEntfernen(name);
     // A failed read or rewrite leaves the file as it was (IniDatei); the main
     // sequence sees IniFehler and ends without a window.
     try {

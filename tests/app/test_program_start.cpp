@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "child_process.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "u_global.h"
@@ -138,6 +141,46 @@ const SignalCase kSignalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileRunning, testing::ValuesIn(kSignalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// As nobody, a root-owned folder (0755) holding nobody's own kelmora.ini
+// (0644): the rewrite at start could make no file beside it, and the program
+// ended with "The file kelmora.ini cannot be written: Permission denied". The
+// file is written in place instead: the program starts, the file keeps its
+// owner and gets the version.
+TEST(ProgramStart, OwnSettingsFileInAFolderTheUserCannotWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a folder of root's for nobody needs root to make";
+    const int reachable = test_support::RunInChild(
+        [] {
+            return ::access(KELMORA_BINARY, X_OK) == 0 &&
+                           ::access(KELMORA_DRIVER_PLUGIN_PATH, R_OK | X_OK) == 0
+                       ? 0
+                       : 1;
+        },
+        true);
+    if (reachable != 0) GTEST_SKIP() << "nobody cannot reach the program in this build folder";
+    TemporaryWorkingDirectory cwd(BeispielIni("/", "*.*", "0"));
+    const QByteArray folder = QFile::encodeName(cwd.Path());
+    const QByteArray ini = folder + "/kelmora.ini";
+    ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+    ASSERT_EQ(::chown(ini.constData(), test_support::kNobody, test_support::kNobody), 0);
+    ASSERT_EQ(::chmod(ini.constData(), 0644), 0);
+    QProcess process;
+    PrepareKelmora(process, cwd.Path(), QStringLiteral("menu"));
+    process.setProgram(QStringLiteral("setpriv"));
+    process.setArguments({QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                          QStringLiteral("--clear-groups"), QStringLiteral(KELMORA_BINARY)});
+    process.start();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "main 950x500\n");
+    EXPECT_TRUE(
+        cwd.Read(QStringLiteral("kelmora.ini")).contains("Version=1.0.0 Build 27 / 64-Bit\r\n"));
+    struct stat info {};
+    ASSERT_EQ(::stat(ini.constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, test_support::kNobody);
+    EXPECT_EQ(QDir(cwd.Path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"kelmora.ini"});
+}
 
 class SplashWindow : public testing::Test {
   protected:

@@ -5,7 +5,7 @@
 // child where the writer must be unprivileged.
 
 #include <gtest/gtest.h>
-#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,7 +14,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -48,6 +51,31 @@ std::error_code ErsetzenFehler(const QString& path, const QByteArray& content) {
     return {};
 }
 
+const QByteArray kOld = "old content\n";
+const QByteArray kNew = "new content that is longer\n";
+
+// What a folder holds, name by name in byte order, each with what it holds:
+// "old" or "new" content, "empty", or its size. The random part of a
+// temporary name shows as "…".
+std::string Holds(const QString& folder) {
+    static const QRegularExpression random(QStringLiteral("(\\.tmp-|\\.kelmora-)[0-9a-z]+$"));
+    QStringList held;
+    QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    for (const QString& name : names) {
+        const QByteArray content = Read(folder + QLatin1Char('/') + name);
+        const QString what = content == kOld   ? QStringLiteral("old")
+                             : content == kNew ? QStringLiteral("new")
+                             : content.isEmpty()
+                                 ? QStringLiteral("empty")
+                                 : QString::number(content.size()) + QStringLiteral(" bytes");
+        held << QString(name).replace(random, QStringLiteral("\\1…")) + QStringLiteral(": ") + what;
+    }
+    return held.join(QStringLiteral("; ")).toStdString();
+}
+
 class DateiErsetzenTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -64,7 +92,8 @@ class DateiErsetzenTest : public testing::Test {
     }
     QStringList Entries(const QString& sub = {}) const {
         return QDir(sub.isEmpty() ? dir_.path() : Path(sub))
-            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
     }
 
     QTemporaryDir dir_;
@@ -120,7 +149,7 @@ TEST_F(DateiErsetzenTest, NoRegularFileIsRefusedNamedAndStays) {
             EXPECT_TRUE(S_ISLNK(LStat(link).st_mode));
         }
     }
-    EXPECT_EQ(Entries().filter(".tmp-"), QStringList()) << "a temporary file stayed";
+    EXPECT_EQ(Entries().filter("kelmora-"), QStringList()) << "a new file stayed";
 }
 
 // As root, a kelmora.ini that another user had made a link to /etc/passwd
@@ -168,32 +197,33 @@ TEST_F(DateiErsetzenTest, LinksOfAnotherUserToFilesNotTheirsAreNotFollowed) {
     }
 }
 
-// A writer killed during Save list as… left its full-size "<name>.tmp-…"
-// for good. The next save into that folder removes every leftover nobody
-// holds locked: those of the file saved and those of files still beside
-// them. A locked one (a running writer's), one whose file is gone and one
-// of another shape stay.
-TEST_F(DateiErsetzenTest, NextSaveIntoAFolderRemovesTheLeftoversOfKilledWriters) {
+// Every save into a folder deleted the user's files that looked like the
+// leftovers of a killed writer ("<name>.tmp-<digits or letters>" beside
+// <name>), however they came there. A replace touches the target and
+// nothing else of its folder, whatever the names, this program's own hidden
+// shape included.
+TEST_F(DateiErsetzenTest, EveryOtherFileOfTheFolderStays) {
+    const QStringList others = {".list.txt.kelmora-3k9x", "list.txt.tmp-3k9x", "list.txt.tmp-0",
+                                "other.txt.tmp-draft2"};
+    for (const QString& name : others) ASSERT_TRUE(Write(Path(name), name.toUtf8()));
     ASSERT_TRUE(Write(Path("other.txt"), "other\n"));
-    for (const char* name : {"list.txt.tmp-3k9x", "other.txt.tmp-0", "list.txt.tmp-held",
-                             "gone.txt.tmp-1a", "list.txt.tmp-ABC", "list.txt.tmp-"}) {
-        ASSERT_TRUE(Write(Path(name), "a full copy\n"));
-    }
-    QFile held(Path("list.txt.tmp-held"));
-    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
-    ASSERT_EQ(::flock(held.handle(), LOCK_EX), 0);
 
     DateiErsetzen(Path("list.txt"), "list\n");
 
-    EXPECT_EQ(Entries(), QStringList({"gone.txt.tmp-1a", "list.txt", "list.txt.tmp-",
-                                      "list.txt.tmp-ABC", "list.txt.tmp-held", "other.txt"}));
     EXPECT_EQ(Read(Path("list.txt")), "list\n");
+    EXPECT_EQ(Read(Path("other.txt")), "other\n");
+    for (const QString& name : others) {
+        EXPECT_EQ(Read(Path(name)), name.toUtf8()) << name.toStdString();
+    }
+    EXPECT_EQ(Entries().size(), others.size() + 2);
 }
 
 // A writable file of another user: in a sticky folder the replace failed with
 // "Operation not permitted", in the saver's own folder the file silently
-// became the saver's. Where the owner cannot be kept the file is written in
-// place (same file, same owner); where it can, it is replaced.
+// became the saver's; the user's own file in a folder of another failed with
+// "Permission denied". Where the owner cannot be kept or no file can be made
+// beside it, the file is written in place (same file, same owner); where it
+// can, it is replaced.
 TEST_F(DateiErsetzenTest, FileOfAnotherUserKeepsItsOwner) {
     if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root to make";
     struct Case {
@@ -207,6 +237,9 @@ TEST_F(DateiErsetzenTest, FileOfAnotherUserKeepsItsOwner) {
         {"sticky", 01777, 0, 0, true},
         {"nobodys", 0755, kNobody, 0, true},
         {"nobodys-own", 0755, kNobody, kNobody, false},
+        // No file can be made beside it: "Permission denied" stopped the
+        // program at start when this was its settings file.
+        {"roots-with-nobodys-file", 0755, 0, kNobody, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -236,6 +269,98 @@ TEST_F(DateiErsetzenTest, FileOfAnotherUserKeepsItsOwner) {
         EXPECT_EQ(after.st_mode & 07777, 0666u);
         EXPECT_EQ(after.st_ino == before, c.inPlace);
         EXPECT_EQ(Entries(c.folder), QStringList({"list.txt"}));
+    }
+}
+
+// Where no file can be written, the write fails and changes nothing: a new
+// file in a folder of another user (no in-place write to fall back on), and
+// a read-only file system (the fallback to an in-place write is only for a
+// folder that refuses this user).
+TEST_F(DateiErsetzenTest, WhereNothingCanBeWrittenTheWriteFailsAndChangesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for another user's folder and a mount";
+    ASSERT_EQ(::mkdir(Native("roots").constData(), 0755), 0);
+    const QString missing = Path("roots/new.txt");
+    EXPECT_EQ(RunInChild([&] { return ErsetzenFehler(missing, "new\n").value(); }, true), EACCES);
+    EXPECT_EQ(Entries("roots"), QStringList());
+
+    ASSERT_EQ(::mkdir(Native("read-only").constData(), 0755), 0);
+    if (::mount("tmpfs", Native("read-only").constData(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    const QString file = Path("read-only/list.txt");
+    const bool written =
+        Write(file, kOld) && ::mount(nullptr, Native("read-only").constData(), nullptr,
+                                     MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    const std::error_code error = ErsetzenFehler(file, kNew);
+    const QByteArray after = Read(file);
+    ::umount2(Native("read-only").constData(), MNT_DETACH);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(error, std::error_code(EROFS, std::generic_category())) << error.message();
+    EXPECT_EQ(after, kOld);
+}
+
+// A writer killed (kill -9) at any moment must leave the old or the new
+// content under the name and nothing to clean up: killed between steps of
+// the replace (the step hook raises SIGKILL just before the step), the
+// folder holds the target and, only between naming and renaming the new
+// file, one hidden name of this program's. Where the file system makes no
+// unnamed files (injected: EOPNOTSUPP), or an unnamed one cannot be named
+// (injected: ENOENT, as without /proc), the named new file is there from its
+// creation to the rename; where no file can be made in the folder (injected:
+// EACCES) the file is written in place.
+TEST_F(DateiErsetzenTest, KillAtAnyStepLeavesOldOrNewContentAndNothingToClean) {
+    enum class Way { Unnamed, Named, NamedAfterUnnamed, InPlace };
+    struct Case {
+        const char* step;
+        Way way;
+        const char* holds;
+    };
+    const std::vector<Case> cases = {
+        {"open unnamed", Way::Unnamed, "list.txt: old"},
+        {"set owner", Way::Unnamed, "list.txt: old"},
+        {"write", Way::Unnamed, "list.txt: old"},
+        {"sync", Way::Unnamed, "list.txt: old"},
+        {"name", Way::Unnamed, "list.txt: old"},
+        {"rename", Way::Unnamed, ".list.txt.kelmora-…: new; list.txt: old"},
+        {"sync folder", Way::Unnamed, "list.txt: new"},
+        {"open named", Way::Named, "list.txt: old"},
+        {"set owner", Way::Named, ".list.txt.kelmora-…: empty; list.txt: old"},
+        {"write", Way::Named, ".list.txt.kelmora-…: empty; list.txt: old"},
+        {"sync", Way::Named, ".list.txt.kelmora-…: new; list.txt: old"},
+        {"rename", Way::Named, ".list.txt.kelmora-…: new; list.txt: old"},
+        {"sync folder", Way::Named, "list.txt: new"},
+        {"open named", Way::NamedAfterUnnamed, "list.txt: old"},
+        {"rename", Way::NamedAfterUnnamed, ".list.txt.kelmora-…: new; list.txt: old"},
+        {"sync folder", Way::NamedAfterUnnamed, "list.txt: new"},
+        {"open in place", Way::InPlace, "list.txt: old"},
+        {"reserve room", Way::InPlace, "list.txt: old"},
+        {"write in place", Way::InPlace, "list.txt: old"},
+        {"truncate", Way::InPlace, "list.txt: new"},
+        {"sync in place", Way::InPlace, "list.txt: new"},
+    };
+    for (const Case& c : cases) {
+        const char* way = c.way == Way::Unnamed             ? "unnamed"
+                          : c.way == Way::Named             ? "named"
+                          : c.way == Way::NamedAfterUnnamed ? "named after unnamed"
+                                                            : "in place";
+        const QString folder = QString::fromLatin1(c.step) + QLatin1Char(' ') + QLatin1String(way);
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(QDir().mkpath(Path(folder)));
+        ASSERT_TRUE(Write(Path(folder + "/list.txt"), kOld));
+        const QString target = Path(folder + "/list.txt");
+        const int code = RunInChild([&] {
+            SetReplaceStepHook([&c](std::string_view step) {
+                if (step == "open unnamed" && c.way == Way::Named) return EOPNOTSUPP;
+                if (step == "open unnamed" && c.way == Way::InPlace) return EACCES;
+                if (step == "name" && c.way == Way::NamedAfterUnnamed) return ENOENT;
+                if (step == c.step) ::raise(SIGKILL);
+                return 0;
+            });
+            DateiErsetzen(target, kNew);
+            return 0;
+        });
+        EXPECT_EQ(code, -1) << "the writer was not killed at that step";
+        EXPECT_EQ(Holds(Path(folder)), c.holds);
     }
 }
 

@@ -485,7 +485,6 @@ TEST_P(IniFailedWriteTest, OldFileStaysIdentical) {
 
 const FailedWriteCase kFailedWriteCases[] = {
     {"DiskFull", 0700, 0644, false, 64, "File too large"},
-    {"ReadOnlyDirectory", 0555, 0666, true, RLIM_INFINITY, "Permission denied"},
     {"ReadOnlyFile", 0777, 0444, true, RLIM_INFINITY, "Permission denied"},
 };
 

@@ -10,11 +10,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -31,7 +29,6 @@
 #include <optional>
 
 #include "child_process.h"  // kNobody
-#include "datei_ersetzen.h"
 #include "ini_datei.h"
 #include "main_window/u_menu.h"
 #include "main_window_fixture.h"
@@ -594,92 +591,5 @@ const FullCase kFullCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullFileSystem, testing::ValuesIn(kFullCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// --- Leftovers of a killed writer ----------------------------------------------------
-
-QStringList TempFiles() {
-    return QDir::current().entryList({QStringLiteral("kelmora.ini.tmp*")},
-                                     QDir::AllEntries | QDir::Hidden | QDir::System);
-}
-
-// A process that holds a lock on `name` until the returned pipe is closed,
-// as a writer does while its rewrite runs.
-struct LiveWriter {
-    pid_t pid = -1;
-    int release = -1;
-};
-
-LiveWriter HoldLocked(const char* name) {
-    int ready[2];
-    int release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(ready[0]);
-        ::close(release[1]);
-        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
-        const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-        (void)!::write(ready[1], &ok, 1);
-        char byte;
-        (void)!::read(release[0], &byte, 1);
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    char ok = 'n';
-    (void)!::read(ready[0], &ok, 1);
-    ::close(ready[0]);
-    return {ok == 'y' ? pid : -1, release[1]};
-}
-
-// `kill -9` during a rewrite left its temporary file, a full copy of the
-// settings, behind for good. The next start removes such leftovers: files
-// of the writer's name pattern that no process holds locked. The file of a
-// writer still at work, and every other name, stay.
-TEST(KilledWriter, LeftoverRemovedAtTheNextStartLiveWriterKept) {
-    Einstellungen = {};
-    TemporaryWorkingDirectory cwd(BeispielIni());
-    const QByteArray big = BeispielIni() + "\r\n[Big]\r\nk=" + QByteArray(4 << 20, 'x') + "\r\n";
-    QStringList leftovers;
-    for (int attempt = 0; attempt < 20 && leftovers.isEmpty(); ++attempt) {
-        const pid_t writer = ::fork();
-        if (writer == 0) {
-            for (;;) {
-                try {
-                    DateiErsetzen(QStringLiteral("kelmora.ini"), big);
-                } catch (...) {
-                }
-            }
-        }
-        ASSERT_GT(writer, 0);
-        for (int wait = 0; wait < 100000 && TempFiles().isEmpty(); ++wait) ::usleep(50);
-        ::kill(writer, SIGKILL);
-        ::waitpid(writer, nullptr, 0);
-        leftovers = TempFiles();
-    }
-    ASSERT_EQ(leftovers.size(), 1) << "no kill landed during a rewrite";
-
-    const LiveWriter live = HoldLocked("kelmora.ini.tmp-live1");
-    ASSERT_GT(live.pid, 0);
-    const QStringList others = {"kelmora.ini.tmp-Upper", "kelmora.ini.tmpx", "other.ini.tmp-abc"};
-    for (const QString& name : others) ASSERT_TRUE(cwd.Write(name, "x"));
-    ASSERT_TRUE(QDir().mkdir(QStringLiteral("kelmora.ini.tmp-dir1")));
-    ASSERT_EQ(::symlink("kelmora.ini", "kelmora.ini.tmp-link1"), 0);
-
-    MessageBoxCatcher catcher;
-    IniLesen();
-
-    EXPECT_FALSE(Einstellungen.IniFehler);
-    EXPECT_FALSE(QFile::exists(leftovers[0])) << "the leftover of the killed writer is still there";
-    QStringList kept = TempFiles();
-    kept.sort();
-    EXPECT_EQ(kept,
-              QStringList({"kelmora.ini.tmp-Upper", "kelmora.ini.tmp-dir1", "kelmora.ini.tmp-link1",
-                           "kelmora.ini.tmp-live1", "kelmora.ini.tmpx"}));
-    EXPECT_TRUE(QFile::exists(QStringLiteral("other.ini.tmp-abc")));
-    ::close(live.release);
-    ::waitpid(live.pid, nullptr, 0);
-    Einstellungen = {};
-}
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <QTextEdit>
 #include <memory>
 
+#include "child_process.h"
 #include "desktop/file_manager.h"
 #include "main_window/u_menu.h"
 #include "main_window_fixture.h"
@@ -581,6 +582,84 @@ TEST_P(ResultContextMenu, EachActionWorksFromTheKeyboard) {
     EXPECT_EQ(catcher.MessageTexts(), QStringList({"No file manager shows the properties of:\n" +
                                                    QFile::decodeName(plain_)}));
     EXPECT_TRUE(cwd_.Read(QStringLiteral("by keys.csv")).startsWith("path,size,modified\r\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// A start, every search start (both rewrite kelmora.ini) and every save
+// deleted the user's own files that merely looked like leftovers of a killed
+// writer: "<name>.tmp-" and up to 13 digits or lower-case letters, beside
+// <name> or named after kelmora.ini or the file saved. A file is removed
+// only by the run that made it; files of that shape stay through each of
+// the four writes.
+class FilesNamedLikeLeftovers : public ResultContextMenu {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(WriteUserFiles());
+        ResultContextMenu::SetUp();
+    }
+
+    void WriteUserFiles() {
+        for (const QString& name : kUserFiles) ASSERT_TRUE(cwd_.Write(name, name.toUtf8()));
+        // Another user's, as in a shared folder written as root.
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(cwd_.FilePath("report.pdf.tmp-1")).constData(),
+                              test_support::kNobody, test_support::kNobody),
+                      0);
+        }
+    }
+
+    // The user's files that are gone or hold something else.
+    std::string UserFilesLost() const {
+        QStringList lost;
+        for (const QString& name : kUserFiles) {
+            if (cwd_.Read(name) != name.toUtf8()) lost << name;
+        }
+        return lost.join(QStringLiteral(", ")).toStdString();
+    }
+
+    static inline const QStringList kUserFiles = {
+        "notes.txt",        "notes.txt.tmp-old",     "kelmora.ini.tmp-2",
+        "thesis.tex",       "thesis.tex.tmp-draft2", "report.pdf",
+        "report.pdf.tmp-1", "list.txt.tmp-k3",       "details.csv.tmp-0"};
+};
+
+INSTANTIATE_TEST_SUITE_P(English, FilesNamedLikeLeftovers, testing::Values("ENG"));
+
+TEST_P(FilesNamedLikeLeftovers, SurviveStartSearchStartAndBothSaves) {
+    EXPECT_EQ(UserFilesLost(), "") << "the start";
+
+    ASSERT_NO_FATAL_FAILURE(WriteUserFiles());
+    const QByteArray before = cwd_.Read(QStringLiteral("kelmora.ini"));
+    StartSearch(cwd_.FilePath(QStringLiteral("sub dir")), QStringLiteral("*.txt"));
+    ASSERT_NE(cwd_.Read(QStringLiteral("kelmora.ini")), before)
+        << "the search start stored nothing";
+    EXPECT_EQ(UserFilesLost(), "") << "a search start";
+
+    MessageBoxCatcher catcher;
+    for (const auto& [item, name] :
+         {std::pair{"resultSaveList", "list.txt"}, std::pair{"resultSaveDetails", "details.csv"}}) {
+        ASSERT_NO_FATAL_FAILURE(WriteUserFiles());
+        const QString target = cwd_.FilePath(QLatin1String(name));
+        const SaveNameChooser previous =
+            SetSaveNameChooser([&](QWidget*, const QString&, const QString&) { return target; });
+        Choose(RightClick(0), item);
+        SetSaveNameChooser(previous);
+        EXPECT_FALSE(cwd_.Read(QLatin1String(name)).isEmpty()) << name;
+        EXPECT_EQ(UserFilesLost(), "") << item;
+    }
+    EXPECT_TRUE(catcher.MessageTexts().isEmpty());
+    QStringList all = kUserFiles;
+    all += QStringList{"details.csv", "kelmora.ini", "list.txt", "sub dir"};
+    all.sort();
+    QStringList found =
+        QDir(cwd_.Path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
+    found.sort();
+    EXPECT_EQ(found.join(QLatin1Char('|')).toStdString(), all.join(QLatin1Char('|')).toStdString())
+        << "a write left something behind";
 }
 
 }  // namespace
