@@ -23,8 +23,9 @@ run_packages=(
   qt6-translations-l10n # Qt's own texts (standard buttons) in German
   libasound2-dev        # the tone at the end of a search where no sound server runs
   libpulse-dev          # the tone as an event sound through PulseAudio or PipeWire
-  libxcb1-dev           # toolkit/ keeps an empty window title empty on X11
-  libglib2.0-dev        # GIO: ui/ lists and starts applications for Open with…, and trashes files
+  libxcb1-dev           # toolkit/ keeps an empty window title empty on X11, reads XSETTINGS
+  libglib2.0-dev        # GIO: ui/ lists and starts applications for Open with…, and trashes files;
+                        # core/ reads GNOME's switch for event sounds (GSettings)
   shared-mime-info      # the MIME database GIO tells a file's type by, for Open with…
   fonts-dejavu-core     # a font for the window texts; the tests and pictures use it
   xdg-utils             # xdg-open: Qt shows a folder with it when no file manager answers
@@ -45,6 +46,7 @@ test_packages=(
   fonts-noto-mono fonts-urw-base35 # the window tests' second font set (tests/fonts/)
   weston                       # package-check.sh: the start on a headless Wayland compositor
   pulseaudio pulseaudio-utils  # test_event_tone: a stand-in sound server, and pactl to read its streams
+  libglib2.0-bin               # test_event_sound_switch: glib-compile-schemas for a stand-in GNOME schema
 )
 
 case ${1:-test} in

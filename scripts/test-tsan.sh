@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the search library and the tests of the walker, its helper
-# threads, the sort, the information pane's details and the file-system questions' helpers
-# a second time with ThreadSanitizer in build-tsan/ (or
+# threads, the sort, the information pane's details, the file-system questions' helpers and the
+# event tone's helper a second time with ThreadSanitizer in build-tsan/ (or
 # $KELMORA_TSAN_BUILD_DIR) and runs them; any report of a data race fails the
 # test that caused it.
 set -euo pipefail
@@ -27,4 +27,6 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:su
 # it shares nothing between threads that the other tests do not.
 export GTEST_FILTER='-*ChainOf100000*'
 cd "$build"
-ctest --output-on-failure -R "^($(IFS='|'; echo "${tests[*]}"))\$"
+# The tone once more against a sound server whose name never resolves (a
+# run of test_event_tone in a private mount namespace; skipped without root).
+ctest --output-on-failure -R "^($(IFS='|'; echo "${tests[*]}")|test_event_tone_silent_name_server)\$"

@@ -6,30 +6,45 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/event_sound_switch.h"
 #include "platform/event_tone.h"
 #include "platform/tone_output.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
+#include "xsettings_event_sounds.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using event_tone::State;
 
 // Often enough that a device buffer smaller than the tone never runs dry.
 constexpr std::chrono::milliseconds kFeedInterval{10};
-// How often the wait for the server's first answer looks at it.
-constexpr std::uint32_t kAnswerPollMs = 5;
+// How often the waits for the server look at the tone.
+constexpr std::uint32_t kPollMs = 5;
+// How long beyond the tone's own length a server that has taken the stream
+// may take to play it out (its buffer, the sink's latency).
+constexpr std::chrono::seconds kDrainPatience{1};
+// How long the X server gets to tell the desktop's switch; it answers in
+// well under a millisecond unless it hangs, and then the tone plays.
+constexpr std::chrono::milliseconds kSwitchPatience{50};
 
 std::uint32_t MillisecondsUntil(Clock::time_point end) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
     return left.count() > 0 ? static_cast<std::uint32_t>(left.count()) : 0;
 }
 
-// The server plays the tone's end a little after the time is up; the last
-// tone is kept until the next one so that its end is heard, not cut off.
-std::shared_ptr<event_tone::EventTone>& LastServerTone() {
-    static std::shared_ptr<event_tone::EventTone> last;
-    return last;
+// Waits with events running while the tone is in `state`, at most until `end`.
+void WaitWhile(const event_tone::EventTone& tone, State state, Clock::time_point end) {
+    while (tone.CurrentState() == state && Clock::now() < end && !toolkit::Terminated()) {
+        Warten(std::min(kPollMs, MillisecondsUntil(end)));
+    }
+}
+
+// Off where either switch the desktop keeps says so.
+bool DesktopEventSoundsOn(Clock::time_point end) {
+    if (!event_sound_switch::GnomeEventSoundsOn()) return false;
+    return XSettingsEventSounds(std::min(end, Clock::now() + kSwitchPatience)).value_or(true);
 }
 
 // The device is opened anew for every tone, so one that was missing or busy
@@ -54,24 +69,30 @@ ToneWay SoundOnDevice(std::uint16_t frequency, std::uint32_t durationMs, const c
 }  // namespace
 
 ToneWay SoundTone(std::uint16_t frequency, std::uint32_t durationMs, const char* device) {
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(durationMs);
-    auto tone = std::make_shared<event_tone::EventTone>(frequency, durationMs);
-    while (tone->CurrentState() == event_tone::State::Connecting && Clock::now() < end &&
-           !toolkit::Terminated()) {
-        Warten(std::min(kAnswerPollMs, MillisecondsUntil(end)));
+    const std::chrono::milliseconds duration(durationMs);
+    const Clock::time_point end = Clock::now() + duration;
+    if (!DesktopEventSoundsOn(end)) {
+        Warten(MillisecondsUntil(end));
+        return ToneWay::SwitchedOff;
     }
+    auto tone = std::make_unique<event_tone::EventTone>(frequency, durationMs);
+    WaitWhile(*tone, State::Connecting, end);
     switch (tone->CurrentState()) {
-        case event_tone::State::Playing:
-        case event_tone::State::Finished:
-            LastServerTone() = tone;
+        case State::Playing:
+        case State::Finished:
+            // The server took the stream just now: the tone sounds from
+            // here, and has been heard when the server has drained it.
+            WaitWhile(*tone, State::Playing, Clock::now() + duration + kDrainPatience);
             Warten(MillisecondsUntil(end));
             return ToneWay::SoundServer;
-        case event_tone::State::Unavailable:
+        case State::Unavailable:
             return SoundOnDevice(frequency, MillisecondsUntil(end), device);
-        case event_tone::State::Connecting:
+        case State::Connecting:
+        case State::ServerStuck:
             break;
     }
-    // A tone that comes late belongs to nothing the user sees any more.
+    // A tone that comes late belongs to nothing the user sees any more; its
+    // helper is left to end by itself.
     tone.reset();
     QApplication::beep();
     Warten(MillisecondsUntil(end));

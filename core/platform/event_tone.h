@@ -4,49 +4,48 @@
 // (PulseAudio, or PipeWire through its PulseAudio service), with the media
 // role "event", so that the desktop's volume and mute for system sounds
 // apply. Everything that talks to the server runs on a helper thread of the
-// object's own: a server that is slow or does not answer never holds the
-// caller, and destroying the object ends the helper at once, whatever the
-// server does.
+// tone's own, which the owner never joins: the server's name lookup and
+// connection may wait on the network for as long as the resolver likes (the
+// sound library's resolver thread is joined when the connection is torn
+// down). Destroying the tone asks the helper to end and leaves it; a helper
+// that is still busy then is "stuck", and while one is, no new tone tries
+// the server, so at most one helper ever waits on it.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
-
-struct pa_mainloop;
 
 namespace event_tone {
 
 enum class State {
     Connecting,   // no answer from the server yet
     Playing,      // the server took the stream; the tone sounds
-    Finished,     // the whole tone has been played
+    Finished,     // the whole tone has been played (the stream is drained)
     Unavailable,  // no server, or it refused the stream: use another way
+    ServerStuck,  // an earlier tone's helper still waits on the server: it was
+                  // not tried again; do not use a way that may lead to it
 };
 
 class EventTone {
   public:
     // Starts the tone on the helper thread and returns at once.
     EventTone(std::uint16_t frequency, std::uint32_t durationMs);
-    // Cuts the tone off if it still sounds and ends the helper.
+    // Asks the helper to cut the tone off and end, and leaves it to do so.
     ~EventTone();
     EventTone(const EventTone&) = delete;
     EventTone& operator=(const EventTone&) = delete;
 
-    State CurrentState() const { return state_.load(std::memory_order_acquire); }
+    State CurrentState() const;
+
+    // Helpers left by their tones that have not ended yet (at most one).
+    static int StuckHelpers();
+
+    // What the tone and its helper share; the helper keeps it alive for as
+    // long as it runs, so the tone may go first.
+    struct Shared;
 
   private:
-    void Run(std::uint16_t frequency, std::uint32_t durationMs);
-
-    struct LoopFree {
-        void operator()(pa_mainloop* loop) const;
-    };
-
-    std::atomic<State> state_{State::Connecting};
-    std::atomic<bool> stopRequested_{false};
-    // Run by the helper; this side only wakes it.
-    std::unique_ptr<pa_mainloop, LoopFree> loop_;
-    std::thread helper_;
+    std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace event_tone

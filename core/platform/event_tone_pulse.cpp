@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <span>
 #include <system_error>
+#include <thread>
 
 #include "event_tone.h"
 #include "tone_wave.h"
@@ -153,42 +155,42 @@ void OnContextState(pa_context* context, void* data) {
     }
 }
 
+struct LoopFree {
+    void operator()(pa_mainloop* loop) const { pa_mainloop_free(loop); }
+};
+
+// Helpers whose tone was destroyed before they ended.
+std::atomic<int> stuckHelpers{0};
+
 }  // namespace
 
-void EventTone::LoopFree::operator()(pa_mainloop* loop) const { pa_mainloop_free(loop); }
+struct EventTone::Shared {
+    std::atomic<State> state{State::Connecting};
+    std::atomic<bool> stopRequested{false};
+    // Set before the helper starts; run by the helper, only woken by the tone.
+    std::unique_ptr<pa_mainloop, LoopFree> loop;
+    // Orders the tone's leaving against the helper's end, so that a helper
+    // is counted as stuck exactly while it outlives its tone.
+    std::mutex mutex;
+    bool ended = true;  // no helper runs (any more)
+    bool abandoned = false;
+};
 
-EventTone::EventTone(std::uint16_t frequency, std::uint32_t durationMs) : loop_(pa_mainloop_new()) {
-    if (!loop_) {
-        state_ = State::Unavailable;
-        return;
-    }
-    try {
-        helper_ = std::thread([this, frequency, durationMs] { Run(frequency, durationMs); });
-    } catch (const std::system_error&) {
-        state_ = State::Unavailable;
-    }
-}
+namespace {
 
-EventTone::~EventTone() {
-    stopRequested_ = true;
-    if (helper_.joinable()) {
-        pa_mainloop_wakeup(loop_.get());
-        helper_.join();
-    }
-}
-
-void EventTone::Run(std::uint16_t frequency, std::uint32_t durationMs) {
+void Run(EventTone::Shared& shared, std::uint16_t frequency, std::uint32_t durationMs) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline =
         Clock::now() + std::chrono::milliseconds(durationMs) + kGrace;
-    Session session{state_, ToneWave(frequency, durationMs, kSampleRate), nullptr, nullptr};
+    pa_mainloop* loop = shared.loop.get();
+    Session session{shared.state, ToneWave(frequency, durationMs, kSampleRate), nullptr, nullptr};
     {
         Proplist props(pa_proplist_new());
         pa_proplist_sets(props.get(), PA_PROP_APPLICATION_NAME, "Kelmora");
         pa_proplist_sets(props.get(), PA_PROP_APPLICATION_ID, "org.example.Kelmora");
         pa_proplist_sets(props.get(), PA_PROP_APPLICATION_ICON_NAME, "org.example.Kelmora");
         session.context.reset(
-            pa_context_new_with_proplist(pa_mainloop_get_api(loop_.get()), "Kelmora", props.get()));
+            pa_context_new_with_proplist(pa_mainloop_get_api(loop), "Kelmora", props.get()));
     }
     if (!session.context) {
         session.Fail();
@@ -200,14 +202,14 @@ void EventTone::Run(std::uint16_t frequency, std::uint32_t durationMs) {
         session.Fail();
         return;
     }
-    while (!session.done && !stopRequested_) {
+    while (!session.done && !shared.stopRequested) {
         const auto left =
             std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
         if (left.count() <= 0) break;
         // In steps that fit poll()'s timeout however long the tone is.
         const auto step = std::min<std::chrono::microseconds>(left, std::chrono::seconds(1));
-        if (pa_mainloop_prepare(loop_.get(), static_cast<int>(step.count())) < 0 ||
-            pa_mainloop_poll(loop_.get()) < 0 || pa_mainloop_dispatch(loop_.get()) < 0) {
+        if (pa_mainloop_prepare(loop, static_cast<int>(step.count())) < 0 ||
+            pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0) {
             break;
         }
     }
@@ -219,6 +221,52 @@ void EventTone::Run(std::uint16_t frequency, std::uint32_t durationMs) {
         pa_stream_set_write_callback(session.stream.get(), nullptr, nullptr);
     }
     pa_context_set_state_callback(session.context.get(), nullptr, nullptr);
+    // Leaving, the session disconnects, which waits for the library's name
+    // lookup to end: this may take as long as the resolver's timeouts.
 }
+
+void HelperEnded(EventTone::Shared& shared) {
+    const std::lock_guard lock(shared.mutex);
+    shared.ended = true;
+    if (shared.abandoned) stuckHelpers.fetch_sub(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+EventTone::EventTone(std::uint16_t frequency, std::uint32_t durationMs)
+    : shared_(std::make_shared<Shared>()) {
+    if (stuckHelpers.load(std::memory_order_relaxed) > 0) {
+        shared_->state = State::ServerStuck;
+        return;
+    }
+    shared_->loop.reset(pa_mainloop_new());
+    if (!shared_->loop) {
+        shared_->state = State::Unavailable;
+        return;
+    }
+    shared_->ended = false;
+    try {
+        std::thread([shared = shared_, frequency, durationMs] {
+            Run(*shared, frequency, durationMs);
+            HelperEnded(*shared);
+        }).detach();
+    } catch (const std::system_error&) {
+        shared_->ended = true;
+        shared_->state = State::Unavailable;
+    }
+}
+
+EventTone::~EventTone() {
+    shared_->stopRequested = true;
+    const std::lock_guard lock(shared_->mutex);
+    if (shared_->ended) return;
+    shared_->abandoned = true;
+    stuckHelpers.fetch_add(1, std::memory_order_relaxed);
+    pa_mainloop_wakeup(shared_->loop.get());
+}
+
+State EventTone::CurrentState() const { return shared_->state.load(std::memory_order_acquire); }
+
+int EventTone::StuckHelpers() { return stuckHelpers.load(std::memory_order_relaxed); }
 
 }  // namespace event_tone

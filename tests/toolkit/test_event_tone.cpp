@@ -1,22 +1,32 @@
 // The signal tone's ways: as an event sound on a stand-in sound server (a
 // private PulseAudio with a null sink), on the device where no server runs,
-// and a server that never answers, which must cost no more than the tone.
+// a server that never answers, which must cost no more than the tone, and a
+// server whose name never resolves, which must never hold the window.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
 
+#include "platform/event_sound_switch.h"
 #include "platform/event_tone.h"
 #include "tone_ways.h"
 
@@ -72,6 +82,63 @@ class SilentServer {
     int fd_;
     bool listening_ = false;
 };
+
+// A name server that takes every question and never answers.
+class SilentNameServer {
+  public:
+    explicit SilentNameServer(const char* address) : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(53);
+        listening_ = fd_ >= 0 && ::inet_pton(AF_INET, address, &where.sin_addr) == 1 &&
+                     ::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof(where)) == 0;
+    }
+    ~SilentNameServer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentNameServer(const SilentNameServer&) = delete;
+    SilentNameServer& operator=(const SilentNameServer&) = delete;
+    bool Listening() const { return listening_; }
+
+  private:
+    int fd_;
+    bool listening_ = false;
+};
+
+// The longest time the event loop went without serving a timer of 1 ms:
+// how long the window would have stood still.
+class EventLoopStalls {
+  public:
+    EventLoopStalls() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_,
+                         [this] { longest_ = std::max(longest_, clock_.restart()); });
+        clock_.start();
+        timer_.start(1);
+    }
+    qint64 LongestMs() const { return longest_; }
+
+  private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+int ThreadCount() {
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/task"), {}, QDir::NoSort, QDir::Dirs | QDir::NoDotAndDotDot)
+            .count());
+}
+
+QByteArray ThreadNames() {
+    QByteArray names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly)) names += comm.readAll().trimmed() + ' ';
+    }
+    return names;
+}
 
 bool WaitFor(const std::function<bool()>& reached, std::chrono::seconds patience) {
     const auto end = Clock::now() + patience;
@@ -156,8 +223,11 @@ TEST_F(StandInSoundServer, ToneIsAnEventStreamOfKelmora) {
         EXPECT_TRUE(streams.contains("application.name = \"Kelmora\"")) << streams.constData();
         EXPECT_TRUE(streams.contains("s16le 1ch 48000Hz")) << streams.constData();
     }
-    // Destroyed in the middle, the tone is cut off and nothing of it stays.
-    EXPECT_EQ(SinkInputs().count("Sink Input #"), 0);
+    // Destroyed in the middle, the tone is cut off and nothing of it stays
+    // once its helper, which is not waited for, has ended.
+    EXPECT_TRUE(
+        WaitFor([&] { return SinkInputs().count("Sink Input #") == 0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitFor([] { return EventTone::StuckHelpers() == 0; }, std::chrono::seconds(10)));
 }
 
 TEST_F(StandInSoundServer, ToneIsPlayedToItsEnd) {
@@ -177,6 +247,23 @@ TEST_F(StandInSoundServer, SignalToneTakesTheServer) {
     EXPECT_EQ(SoundTone(880, 150, kNoDevice), ToneWay::SoundServer);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
     EXPECT_TRUE(ran);
+}
+
+// The server plays the tone later than the call by the time it takes to
+// answer (here it is held for 150 ms): the call returns when the server has
+// played the whole tone, not when the tone's time has passed since the call.
+TEST_F(StandInSoundServer, SignalToneReturnsWhenTheServerHasPlayedIt) {
+    const ServerAddress address(address_);
+    const auto server = static_cast<pid_t>(server_.processId());
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    std::thread resume([server] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ::kill(server, SIGCONT);
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(SoundTone(880, 250, kNoDevice), ToneWay::SoundServer);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150 + 250));
+    resume.join();
 }
 
 // Without a server the device plays the tone, and without a device the bell
@@ -222,11 +309,47 @@ TEST(ToneWithoutServer, ServerThatNeverAnswersCostsOnlyTheTone) {
     EXPECT_TRUE(ran);
     EXPECT_FALSE(QFile::exists(recording));
 
+    // The given-up helper ends as soon as it is left, and the next tone
+    // tries the server again.
+    EXPECT_TRUE(WaitFor([] { return EventTone::StuckHelpers() == 0; }, std::chrono::seconds(5)));
     {
         EventTone tone(880, 60'000);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(tone.CurrentState(), State::Connecting);
     }
+    EXPECT_TRUE(WaitFor([] { return EventTone::StuckHelpers() == 0; }, std::chrono::seconds(5)));
+}
+
+// The sound server's name never resolves (its name server never answers).
+// The sound library looks names up on a thread of its own and joins it when
+// the connection is torn down, after the resolver's timeouts: the window
+// went still for that long at every tone. Now the window never waits for the
+// helper; the helper that waits on the lookup is left, and no later tone
+// tries the server until it has ended. Run by run_with_silent_name_server.sh.
+TEST(SilentNameServer, ToneNeverHoldsTheWindowAndOneHelperWaitsAtMost) {
+    const char* nameServer = std::getenv("KELMORA_SILENT_NAME_SERVER");
+    if (nameServer == nullptr) GTEST_SKIP() << "needs a resolv.conf naming a silent name server";
+    const SilentNameServer silent(nameServer);
+    ASSERT_TRUE(silent.Listening());
+    const ServerAddress address("tcp:sound.kelmora-test.example:4713");
+    // GLib starts its own threads at the first look at the desktop's switch.
+    event_sound_switch::GnomeEventSoundsOn();
+    const int threadsBefore = ThreadCount();
+
+    const EventLoopStalls stalls;
+    for (int tone = 0; tone < 4; ++tone) {
+        const auto start = Clock::now();
+        EXPECT_EQ(SoundTone(880, 250, kNoDevice), ToneWay::Bell);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(250 + 100));
+    }
+    std::printf("longest stall of the event loop over four tones: %lld ms\n",
+                static_cast<long long>(stalls.LongestMs()));
+    EXPECT_LT(stalls.LongestMs(), 100);
+    // The first tone's helper and the library's resolver thread, no more.
+    EXPECT_EQ(EventTone::StuckHelpers(), 1);
+    EXPECT_LE(ThreadCount() - threadsBefore, 2) << ThreadNames().toStdString();
+    // Once the resolver gives up, the helper ends by itself.
+    EXPECT_TRUE(WaitFor([] { return EventTone::StuckHelpers() == 0; }, std::chrono::seconds(60)));
 }
 
 }  // namespace

@@ -237,6 +237,27 @@ TEST_F(SearchControl, StartDuringASearchIsIgnored) {
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "6 Dateien 600 B");
 }
 
+// A Start clicked while the end-of-search tone sounds (the status line is
+// shown, events run) used to be lost; it starts the next search once the
+// tone has ended.
+TEST_F(SearchControl, StartDuringTheToneStartsTheNextSearchAfterIt) {
+    Enter(Flat(), QStringLiteral("*.txt"));
+    bool clicked = false;
+    const DuringTheWalk again([this, &clicked] {
+        if (form_->Pan_ZahlSize->text().isEmpty()) return false;
+        clicked = true;
+        Click(form_->Btn_Start);
+        return true;
+    });
+    Click(form_->Btn_Start);
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Lines().count(QStringLiteral(" ")) == 2; }, 5000))
+        << Lines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form_->SucheLaeuft(); }, 5000));
+    EXPECT_EQ(Lines().size(), 14);
+    EXPECT_EQ(form_->Pan_ZahlSize->text(), "6 Dateien 600 B");
+}
+
 // Exit and the frame's close during a search stop it and close the window
 // once it has returned (before, they waited for the whole search).
 TEST_F(SearchControl, ClosingDuringASearchStopsItAndThenCloses) {

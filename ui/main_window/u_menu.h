@@ -147,6 +147,10 @@ class TF_Menu : public TForm {
     bool sucheLaeuft_ = false;
     // A close asked for during a search; carried out when the search returns.
     bool schliessenNachSuche_ = false;
+    // The end-of-search tone sounds (events run meanwhile), and a Start
+    // clicked during it, carried out once the search has returned.
+    bool toneSounding_ = false;
+    bool startAfterTone_ = false;
     // A failed store of directory and mask was reported; not again until
     // one succeeds.
     bool verzFehlerGemeldet_ = false;

@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 #include <stdexcept>
+#include <utility>
 
 #include "datei_groesse.h"
 #include "desktop/search_attention.h"
@@ -48,8 +50,12 @@ void TF_Menu::Btn_ListeDelClick() {
 
 void TF_Menu::SucheStarten() {
     // A second search inside the first one's event processing would reset the
-    // counters the first walk is still adding to.
-    if (sucheLaeuft_) return;
+    // counters the first walk is still adding to; one clicked during its tone
+    // starts when the tone has ended.
+    if (sucheLaeuft_) {
+        startAfterTone_ = startAfterTone_ || toneSounding_;
+        return;
+    }
     sucheLaeuft_ = true;
     const auto ende = qScopeGuard([this] { SucheBeendet(); });
 
@@ -80,6 +86,7 @@ void TF_Menu::SucheStarten() {
                               Suche.DateienText + QLatin1Char(' ') +
                               DateiGroesse(static_cast<double>(Suche.GesamtGroesse)));
         watch.Ended(*this, Suche.DateiAnzahl, Suche.GesamtGroesse);
+        const QScopedValueRollback tone(toneSounding_, true);
         Signalton(880, 250);
     }
     Suche.ListeLoeschen = false;
@@ -115,6 +122,11 @@ bool TF_Menu::VerzFehlerMelden(const QString& fehler) {
 
 void TF_Menu::SucheBeendet() {
     sucheLaeuft_ = false;
+    if (std::exchange(startAfterTone_, false) && !schliessenNachSuche_) {
+        QMetaObject::invokeMethod(
+            this, [this] { toolkit::RunGuarded([this] { SucheStarten(); }); },
+            Qt::QueuedConnection);
+    }
     if (!schliessenNachSuche_) return;
     schliessenNachSuche_ = false;
     // Queued, so the window closes when control is back in its modal loop.
