@@ -59,6 +59,7 @@ constexpr InterfaceTexts kDeutsch{
             "\u00D6ffnen mit",
             "Alle Anwendungen zeigen",
             "Die Anwendung konnte nicht gestartet werden:",
+            "%1 (%2) \u00F6ffnen mit:",
         },
     .dateiWartet = "Die Datei antwortet noch nicht; die Angaben folgen, sobald sie antwortet.",
 };
@@ -118,6 +119,7 @@ constexpr InterfaceTexts kEnglish{
             "Open with",
             "Show all applications",
             "The application could not be started:",
+            "Open %1 (%2) with:",
         },
     .dateiWartet = "The file does not answer yet; its details follow as soon as it does.",
 };

@@ -45,6 +45,7 @@ struct ResultMenuTexts {
     const char* openWithTitle;        // title of the dialog that chooses an application
     const char* openWithAll;          // its check box that lists every application
     const char* openWithNone;         // no application could be started: the reason follows
+    const char* openWithFile;         // that dialog's heading: %1 the file's name, %2 its type
 };
 
 struct InterfaceTexts {
