@@ -21,6 +21,7 @@ run_packages=(
   qt6-base-dev-tools    # moc, run by the build
   qt6-qpa-plugins       # the X11 platform plugin the windows open with
   qt6-translations-l10n # Qt's own texts (standard buttons) in German
+  libqt6svg6            # Qt's SVG icon engine: Open with… draws applications' SVG-only icons
   libasound2-dev        # the tone at the end of a search where no sound server runs
   libpulse-dev          # the tone as an event sound through PulseAudio or PipeWire
   libxcb1-dev           # toolkit/ keeps an empty window title empty on X11, reads XSETTINGS
@@ -41,6 +42,7 @@ test_packages=(
   clang-format                 # check-format.sh: the code's layout, checked by CI
   dpkg-dev file                # cpack -G DEB: dpkg-shlibdeps, and file to find the programs
   lintian desktop-file-utils appstream # package-check.sh: the validators
+  devscripts                   # package-check.sh: hardening-check reads the program's hardening
   xvfb xauth xdotool           # package-check.sh: the start under Xvfb (xvfb-run needs xauth)
   x11-utils                    # test_desktop_x11: xprop and xwininfo read the windows on Xvfb
   fonts-noto-mono fonts-urw-base35 # the window tests' second font set (tests/fonts/)

@@ -3,7 +3,8 @@
 # the installed launcher for a throw-away home directory and checks that the
 # settings file appears and the main window opens; then runs lintian on the
 # package and the desktop-entry and AppStream validators on the installed
-# files. The package is removed again at the end.
+# files. The package is removed again at the end. The installed program must
+# carry every protection of Debian's build flags (hardening-check, lintian).
 #
 # Installing must never change which program opens folders: the desktop entry
 # names no MIME type (an entry listing inode/directory becomes the folder
@@ -109,6 +110,18 @@ check "installed, launcher at $launcher"
 grep -qx 'MimeType=inode/directory;' /usr/share/kio/servicemenus/org.example.Kelmora.desktop ||
     die "no service menu entry for folders"
 check "folder defaults unchanged: '$folder_default_before' on a desktop naming one, '$bare_default_before' on a bare session; service menu for folders installed"
+
+# Built as Debian builds its packages (CMakeLists.txt): hardening-check ends
+# with a failure when the installed program lacks one of its five protections.
+# Control-flow integrity (IBT, SHSTK) is left out: it takes every object
+# linked in, and Debian 12's own start files (Scrt1.o, crti.o) lack it, so no
+# program built on Debian 12 has it (nor do its build flags ask for it).
+hardening-check --nocfprotection /usr/bin/kelmora >"$work/hardening.txt" 2>&1 || {
+    cat "$work/hardening.txt" >&2
+    die "hardening-check finds a protection missing in /usr/bin/kelmora"
+}
+cat "$work/hardening.txt"
+check "hardening-check finds every protection in /usr/bin/kelmora"
 
 kelmora --help >"$work/help.txt" || die "kelmora --help ended with status $?"
 head -n 1 "$work/help.txt" | grep -q '^Usage: kelmora \[--start\] \[DIRECTORY \[MASK\]\]$' ||
@@ -220,6 +233,12 @@ check "Wayland (weston, headless): $(grep '^main ' "$work/wayland.log"), closed 
 
 lintian --fail-on error,warning "$deb" || die "lintian $deb"
 check "lintian finds no error or warning"
+# What Debian's build flags and strip give, which lintian tells only as
+# information: none of it may be missing.
+unhardened=$(lintian -I --pedantic --tags hardening-no-pie,hardening-no-relro,hardening-no-bindnow,hardening-no-fortify-functions,binary-has-unneeded-section "$deb") ||
+    die "lintian -I $deb"
+[ -z "$unhardened" ] || die "lintian: $unhardened"
+check "lintian finds no missing hardening and no unneeded section"
 
 desktop-file-validate /usr/share/applications/org.example.Kelmora.desktop || die "desktop-file-validate"
 check "desktop entry valid"

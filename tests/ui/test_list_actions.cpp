@@ -246,12 +246,15 @@ class FakeDesktopTools {
 // and Open did nothing visible (the error went to standard error only). Now
 // a message names what could not be opened and why; and where folders would
 // open in Kelmora itself, no second Kelmora is started but the user told.
+// Where no program is set up for the type (xdg-open's status 3), the message
+// said so in xdg-open's words; it names the type as the desktop does.
 TEST_F(ListActions, FailingOpenerIsReportedAndKelmoraNeverOpensItself) {
     ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kService).value());
     file_manager::SetFolderOpener({});  // the desktop's own opener
     Einstellungen.Sprache = QStringLiteral("ENG");
     const QByteArray dir = QFile::encodeName(cwd_.Path());
     const QByteArray file = dir + "/sub dir/a.txt";
+    ASSERT_TRUE(cwd_.Write(QStringLiteral("sub dir/a.txt"), "plain words\n"));
     AppendNative(file);
     List().Add(QStringLiteral(" "));
 
@@ -266,8 +269,11 @@ TEST_F(ListActions, FailingOpenerIsReportedAndKelmoraNeverOpensItself) {
     };
     const QString folder = QFile::decodeName(dir) + QStringLiteral("/sub dir/");
     const Case cases[] = {
-        {"ShowWithoutFolderHandler", 3, "", true, folder, "xdg-open ended with status 3", true},
-        {"OpenWithoutHandler", 4, "files.desktop", false, QFile::decodeName(file),
+        {"ShowWithoutFolderHandler", 3, "", true, folder,
+         "No file manager is set up to open folders.", true},
+        {"OpenWithoutHandler", 3, "files.desktop", false, QFile::decodeName(file),
+         "No program is set up to open files of type plain text document.", true},
+        {"OpenedProgramFails", 4, "files.desktop", false, QFile::decodeName(file),
          "xdg-open ended with status 4", true},
         {"ShowWhereFoldersOpenInKelmora", 0, "org.example.Kelmora.desktop", true, folder,
          "No file manager is set up for folders", false},
@@ -301,6 +307,10 @@ TEST_F(ListActions, FailingOpenerIsReportedAndKelmoraNeverOpensItself) {
     EXPECT_EQ(OpenFailureText(QStringLiteral("DEU"), "/x", OpenFailure::NoFileManager, 0),
               "Konnte nicht ge\u00F6ffnet werden:\n/x\nEs ist kein Dateimanager f\u00FCr Ordner "
               "eingerichtet (Ordner w\u00FCrden in Kelmora selbst ge\u00F6ffnet).");
+    EXPECT_EQ(OpenFailureText(QStringLiteral("DEU"), "/x.txt", OpenFailure::NoProgram, 3,
+                              "Einfaches Textdokument"),
+              "Konnte nicht ge\u00F6ffnet werden:\n/x.txt\nF\u00FCr Dateien des Typs Einfaches "
+              "Textdokument ist kein Programm eingerichtet.");
 }
 
 TEST_F(ListActions, DoubleClickInAListOfOneLineDoesNothing) {

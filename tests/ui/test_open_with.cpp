@@ -1,8 +1,8 @@
 // Open with… through the real window and dialog, from the keyboard, on a
 // desktop of the test's own (tests/CMakeLists.txt sets its folders before the
-// process starts, as GIO reads them once): two stand-in applications for text
-// files, a viewer (the default) and a recorder, write down the arguments they
-// are started with. And the type an empty file is given.
+// process starts, as GIO reads them once): three stand-in applications for
+// text files, a viewer (the default), a recorder and a sketcher, write down
+// the arguments they are started with. And the type an empty file is given.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,12 +13,17 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 #include "desktop/desktop_apps.h"
 #include "main_window/u_menu.h"
@@ -34,6 +39,7 @@ using test_support::OpenedPopupMenu;
 
 const QString kViewer = QStringLiteral("Kelmora Stand-in viewer");
 const QString kRecorder = QStringLiteral("Kelmora Stand-in recorder");
+const QString kSketcher = QStringLiteral("Kelmora Stand-in sketcher");
 
 void WriteNative(const QByteArray& path, const QByteArray& content) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -46,16 +52,30 @@ void WriteNative(const QByteArray& path, const QByteArray& content) {
 struct DialogSeen {
     bool shown = false;
     bool allShown = true;
+    QString heading;
     QStringList apps;
+    QList<int> rowHeights;
+    QList<bool> iconDrawn;  // a pixel of the row's icon is not transparent
 };
 
-// Waits for the Open with… dialog, notes what it offers, walks down to the
-// recorder with the arrow keys and starts it with Return, once the dialog is
+bool Drawn(const QIcon& icon, QSize size) {
+    const QImage image = icon.pixmap(size).toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0) return true;
+        }
+    }
+    return false;
+}
+
+// Waits for the Open with… dialog, notes what it offers, walks down with the
+// arrow keys to the row `choose` picks from the names and starts it with
+// Return, or cancels with Escape where it picks none (-1), once the dialog is
 // the active window and its own event loop runs.
-void AnswerWithRecorder(DialogSeen& seen) {
+void Answer(DialogSeen& seen, std::function<int(const QStringList& apps)> choose) {
     auto* poll = new QTimer(qApp);
     const int outerLoops = QThread::currentThread()->loopLevel();
-    QObject::connect(poll, &QTimer::timeout, [poll, &seen, outerLoops] {
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen, outerLoops, choose] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || modal->objectName() != QLatin1String("openWithDialog") ||
             QThread::currentThread()->loopLevel() <= outerLoops) {
@@ -70,16 +90,27 @@ void AnswerWithRecorder(DialogSeen& seen) {
         poll->stop();
         seen.shown = true;
         seen.allShown = modal->findChild<QCheckBox*>(QStringLiteral("openWithAll"))->isChecked();
+        seen.heading = modal->findChild<QLabel*>(QStringLiteral("openWithFile"))->text();
         auto* list = modal->findChild<QListWidget*>(QStringLiteral("openWithApps"));
-        for (int row = 0; row < list->count(); ++row) seen.apps << list->item(row)->text();
-        for (int step = 0; step < list->count() && list->currentItem()->text() != kRecorder;
-             ++step) {
+        for (int row = 0; row < list->count(); ++row) {
+            seen.apps << list->item(row)->text();
+            seen.rowHeights << list->visualItemRect(list->item(row)).height();
+            seen.iconDrawn << Drawn(list->item(row)->icon(), list->iconSize());
+        }
+        const int chosen = choose(seen.apps);
+        if (chosen < 0) {
+            QTest::keyClick(list, Qt::Key_Escape);
+            return;
+        }
+        for (int step = 0; step < list->count() && list->currentRow() != chosen; ++step) {
             QTest::keyClick(list, Qt::Key_Down);
         }
         QTest::keyClick(list, Qt::Key_Return);
     });
     poll->start(10);
 }
+
+int RecorderRow(const QStringList& apps) { return int(apps.indexOf(kRecorder)); }
 
 class OpenWithDialog : public test_support::MainWindowTest {
   protected:
@@ -101,6 +132,23 @@ class OpenWithDialog : public test_support::MainWindowTest {
         QList<QByteArray> arguments = file.readAll().split('\0');
         arguments.removeLast();  // after the last NUL
         return arguments;
+    }
+
+    // Opens the dialog from the context menu of `path`, the list's only line,
+    // and answers it by `choose`.
+    void OpenWithFromMenu(const QByteArray& path, DialogSeen& seen,
+                          std::function<int(const QStringList& apps)> choose) {
+        List().Clear();
+        AppendNative(path);
+        QFile::remove(QFile::decodeName(log_));
+        List().SetItemIndex(0);
+        List().setFocus();
+        Answer(seen, std::move(choose));
+        QTest::keyClick(&List(), Qt::Key_Menu);
+        QMenu* menu = OpenedPopupMenu();
+        ASSERT_NE(menu, nullptr);
+        ChooseByKeys(menu, "resultOpenWith");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen.shown; }, 10000));
     }
 
     QByteArray log_;
@@ -126,27 +174,66 @@ TEST_F(OpenWithDialog, ChosenApplicationGetsTheFileAsOneArgument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const QByteArray path = dir + "/" + c.name;
-        List().Clear();
-        AppendNative(path);
         WriteNative(path, c.content);
-        QFile::remove(QFile::decodeName(log_));
-        List().SetItemIndex(0);
-        List().setFocus();
-
         DialogSeen seen;
-        AnswerWithRecorder(seen);
-        QTest::keyClick(&List(), Qt::Key_Menu);
-        QMenu* menu = OpenedPopupMenu();
-        ASSERT_NE(menu, nullptr);
-        ChooseByKeys(menu, "resultOpenWith");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return seen.shown; }, 10000));
+        ASSERT_NO_FATAL_FAILURE(OpenWithFromMenu(path, seen, RecorderRow));
 
         EXPECT_FALSE(seen.allShown);
-        ASSERT_GE(seen.apps.size(), 2) << seen.apps.join(", ").toStdString();
-        EXPECT_EQ(seen.apps.at(0), kViewer);
+        EXPECT_TRUE(seen.apps.contains(kViewer)) << seen.apps.join(", ").toStdString();
         EXPECT_TRUE(seen.apps.contains(kRecorder));
         EXPECT_EQ(RecordedArguments(), QList<QByteArray>({"recorder", path}));
     }
+}
+
+// The dialog said neither which file it opens nor its type, and without Qt's
+// SVG icon engine an application whose icon the theme has only as SVG had
+// none, so its row was lower than those with an icon. Now it names the file
+// and its type, every row is as high as the others, whether its application
+// has no icon (the viewer), one by its path (the recorder's PNG) or one of
+// the theme that exists only as SVG (the sketcher), and both icons are drawn.
+TEST_F(OpenWithDialog, NamesTheFileAndDrawsEvenRowsWithOrWithoutIcons) {
+    // The desktop's icon theme, which the offscreen platform does not give.
+    QIcon::setThemeSearchPaths({QFile::decodeName(qgetenv("XDG_DATA_HOME")) + "/icons"});
+    QIcon::setThemeName(QStringLiteral("kelmora-stand-in"));
+    const QByteArray path = QFile::encodeName(cwd_.Path()) + "/notes.txt";
+    WriteNative(path, "text\n");
+    DialogSeen seen;
+    ASSERT_NO_FATAL_FAILURE(OpenWithFromMenu(path, seen, [](const QStringList&) { return -1; }));
+
+    // In the fixture's language, German; the type as the locale (C) names it.
+    EXPECT_EQ(seen.heading, "notes.txt (plain text document) \u00F6ffnen mit:");
+    const auto row = [&seen](const QString& app) { return int(seen.apps.indexOf(app)); };
+    const int viewer = row(kViewer), recorder = row(kRecorder), sketcher = row(kSketcher);
+    ASSERT_TRUE(viewer >= 0 && recorder >= 0 && sketcher >= 0)
+        << seen.apps.join(", ").toStdString();
+    EXPECT_FALSE(seen.iconDrawn.at(viewer));
+    EXPECT_TRUE(seen.iconDrawn.at(recorder));
+    EXPECT_TRUE(seen.iconDrawn.at(sketcher)) << "no SVG icon engine (libqt6svg6)?";
+    for (int i = 0; i < seen.rowHeights.size(); ++i) {
+        EXPECT_EQ(seen.rowHeights.at(i), seen.rowHeights.at(viewer))
+            << seen.apps.at(i).toStdString();
+    }
+    EXPECT_GE(seen.rowHeights.at(viewer), 24);  // an icon fits
+}
+
+// A chosen application was forgotten: the next time the same one led the
+// list. Now the choice is recorded as the desktop's own choosers record it,
+// and the application chosen second leads the list for that type next time.
+TEST_F(OpenWithDialog, ChoiceLeadsTheListNextTime) {
+    const QByteArray path = QFile::encodeName(cwd_.Path()) + "/notes.txt";
+    WriteNative(path, "text\n");
+    DialogSeen first;
+    ASSERT_NO_FATAL_FAILURE(OpenWithFromMenu(path, first, [](const QStringList&) { return 1; }));
+    ASSERT_GE(first.apps.size(), 2);
+    const QString chosen = first.apps.at(1);
+    ASSERT_TRUE(chosen.startsWith(QLatin1String("Kelmora Stand-in "))) << chosen.toStdString();
+    ASSERT_EQ(RecordedArguments().size(), 2);  // started with the file
+
+    DialogSeen again;
+    ASSERT_NO_FATAL_FAILURE(OpenWithFromMenu(path, again, [](const QStringList&) { return -1; }));
+    ASSERT_GE(again.apps.size(), 2);
+    EXPECT_EQ(again.apps.at(0), chosen);
+    EXPECT_EQ(again.apps.at(1), first.apps.at(0));
 }
 
 // GIO names an empty file by its missing content ("application/x-zerosize"

@@ -75,6 +75,20 @@ QByteArray MimeTypeOf(const QByteArray& path) {
     return mime ? QByteArray(mime.get()) : QByteArray("application/octet-stream");
 }
 
+QString TypeDescription(const QByteArray& mimeType) {
+    const GText type(g_content_type_from_mime_type(mimeType.constData()));
+    const GText description(type ? g_content_type_get_description(type.get()) : nullptr);
+    if (!description || *description == '\0') return QString::fromUtf8(mimeType);
+    return QString::fromUtf8(description.get());
+}
+
+void RememberChoice(const QString& id, const QByteArray& mimeType) {
+    const GPtr<GDesktopAppInfo> app(g_desktop_app_info_new(id.toUtf8().constData()));
+    const GText type(g_content_type_from_mime_type(mimeType.constData()));
+    if (!app || !type) return;
+    g_app_info_set_as_last_used_for_type(G_APP_INFO(app.get()), type.get(), nullptr);
+}
+
 std::vector<DesktopApp> RecommendedApps(const QByteArray& mimeType) {
     std::vector<DesktopApp> apps;
     const GText type(g_content_type_from_mime_type(mimeType.constData()));

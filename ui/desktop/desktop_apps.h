@@ -20,9 +20,21 @@ struct DesktopApp {
 // content; an empty file's from its name where that tells one.
 QByteArray MimeTypeOf(const QByteArray& path);
 
-// The applications for `mimeType`, the default one first, as the desktop
-// recommends them.
+// What the desktop calls the type, such as "plain text document" (in the
+// locale's language, from the MIME database); the type itself where it has
+// no description.
+QString TypeDescription(const QByteArray& mimeType);
+
+// The applications for `mimeType` as the desktop recommends them: the one
+// last chosen for it first (RememberChoice), the default one next.
 std::vector<DesktopApp> RecommendedApps(const QByteArray& mimeType);
+
+// Records `id` as the application last chosen for `mimeType`, as the
+// desktop's own choosers do (in the user's mimeapps.list), so that it leads
+// RecommendedApps for that type from now on, here and in other programs.
+// Where that cannot be written, the order stays as it was; the choice itself
+// has been carried out all the same, so nothing is reported.
+void RememberChoice(const QString& id, const QByteArray& mimeType);
 
 // Every other application shown in menus, by name.
 std::vector<DesktopApp> OtherApps(const QByteArray& mimeType);

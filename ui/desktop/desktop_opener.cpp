@@ -3,12 +3,15 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "desktop/desktop_apps.h"
 #include "desktop/open_failure.h"
+#include "off_thread.h"
 
 namespace desktop_opener {
 namespace {
@@ -54,13 +57,40 @@ void RunWatched(const QString& program, const QStringList& arguments, bool readO
     process->start();
 }
 
+// xdg-open's status when it found no program for the type ("no method
+// available"); 4 says that the one it found failed.
+constexpr int kNoProgramStatus = 3;
+
+// A type read within this time is reported at once, as if asked here.
+constexpr auto kTypePatience = std::chrono::milliseconds(15);
+
 QString Shown(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
+
+bool IsFolder(const QUrl& url) { return url.path().endsWith(QLatin1Char('/')); }
+
+// Names the file's type as the desktop does. The type is read from the file's
+// content, off the window's thread, as the file may lie on a mount that does
+// not answer; the message comes once it does.
+void ReportNoProgram(const QUrl& url) {
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    off_thread::Ask<QByteArray>(
+        QCoreApplication::instance(), kTypePatience, [path] { return MimeTypeOf(path); },
+        [url](const QByteArray& type) {
+            ReportOpenFailure(Shown(url), OpenFailure::NoProgram, kNoProgramStatus,
+                              TypeDescription(type));
+        });
+}
 
 void RunOpener(const QUrl& url) {
     RunWatched(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)}, false,
                [url](const RunEnd& end) {
                    if (!end.started) {
                        ReportOpenFailure(Shown(url), OpenFailure::NotStarted);
+                   } else if (end.status == kNoProgramStatus && IsFolder(url)) {
+                       ReportOpenFailure(Shown(url), OpenFailure::NoFolderOpener);
+                   } else if (end.status == kNoProgramStatus && url.isLocalFile()) {
+                       ReportNoProgram(url);
                    } else if (end.status && *end.status != 0) {
                        ReportOpenFailure(Shown(url), OpenFailure::Failed, *end.status);
                    }
@@ -70,7 +100,7 @@ void RunOpener(const QUrl& url) {
 }  // namespace
 
 void Open(const QUrl& url) {
-    if (!url.path().endsWith(QLatin1Char('/'))) {
+    if (!IsFolder(url)) {
         RunOpener(url);
         return;
     }

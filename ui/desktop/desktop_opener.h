@@ -2,8 +2,9 @@
 
 // Hands a file or folder URL to the desktop's opener (xdg-open) without ever
 // blocking the window, and tells the user when that fails: the opener could
-// not be run, or it ended with a status other than 0 (no program for the
-// type, or the program could not be started). A folder is not handed on when
+// not be run, no program is set up for the file's type (named as the desktop
+// names it) or for folders, or it ended with another status other than 0 (the
+// program could not be started). A folder is not handed on when
 // the desktop would open folders in Kelmora itself; the user is told that no
 // file manager is set up instead.
 

@@ -7,14 +7,18 @@
 #include <QString>
 
 enum class OpenFailure {
-    NotStarted,     // the opener program could not be run at all
-    Failed,         // the opener ended with a status other than 0
-    NoFileManager,  // folders would open in Kelmora itself
+    NotStarted,      // the opener program could not be run at all
+    Failed,          // the opener ended with a status other than 0
+    NoProgram,       // no program is set up for the file's type
+    NoFolderOpener,  // no program is set up for folders
+    NoFileManager,   // folders would open in Kelmora itself
 };
 
-// `target` is the path as shown; `status` counts only for Failed.
+// `target` is the path as shown; `status` counts only for Failed, `type` (the
+// file type's name as the desktop gives it) only for NoProgram.
 QString OpenFailureText(const QString& sprache, const QString& target, OpenFailure failure,
-                        int status);
+                        int status = 0, const QString& type = {});
 
 // Shows that text in a message box for the current interface language.
-void ReportOpenFailure(const QString& target, OpenFailure failure, int status = 0);
+void ReportOpenFailure(const QString& target, OpenFailure failure, int status = 0,
+                       const QString& type = {});

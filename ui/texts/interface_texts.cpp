@@ -62,6 +62,7 @@ constexpr InterfaceTexts kDeutsch{
             "Der Ordner antwortet noch nicht; die Liste wird gespeichert, sobald er antwortet, "
             "und das Ergebnis gemeldet:",
             "Die Liste ist gespeichert:",
+            "%1 (%2) \u00F6ffnen mit:",
         },
     .dateiWartet = "Die Datei antwortet noch nicht; die Angaben folgen, sobald sie antwortet.",
     .searchEnded = {"Suche beendet", "1 Datei, %1, in %2", "%1 Dateien, %2, in %3", "Anzeigen"},
@@ -125,6 +126,7 @@ constexpr InterfaceTexts kEnglish{
             "The folder does not answer yet; the list is saved as soon as it does, and the "
             "outcome reported:",
             "The list has been saved:",
+            "Open %1 (%2) with:",
         },
     .dateiWartet = "The file does not answer yet; its details follow as soon as it does.",
     .searchEnded = {"Search finished", "1 file, %1, in %2", "%1 files, %2, in %3", "Show"},

@@ -4,7 +4,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QIcon>
+#include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,25 +19,48 @@ namespace {
 
 constexpr int kIdRole = Qt::UserRole;
 
+constexpr QSize kIconSize(24, 24);
+
+// An application without an icon, or with one Qt cannot draw, gets an empty
+// one of the same size: its name stays in line with the others.
+QIcon IconOrBlank(const QIcon& icon) {
+    if (!icon.isNull()) return icon;
+    QPixmap blank(kIconSize);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
 void AddApps(QListWidget& list, const std::vector<DesktopApp>& apps) {
     for (const DesktopApp& app : apps) {
-        auto* item = new QListWidgetItem(app.icon, app.name, &list);
+        auto* item = new QListWidgetItem(IconOrBlank(app.icon), app.name, &list);
         item->setData(kIdRole, app.id);
     }
 }
 
 // The chosen application's id; empty when cancelled.
-QString AskForApp(QWidget* parent, const QByteArray& mimeType, const ResultMenuTexts& texts) {
+QString AskForApp(QWidget* parent, const QByteArray& path, const QByteArray& mimeType,
+                  const ResultMenuTexts& texts) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("openWithDialog"));
     dialog.setWindowTitle(QString::fromUtf8(texts.openWithTitle));
+    // Named as the desktop's own choosers name it: the file and its type.
+    const QString name = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+    auto* heading = new QLabel(
+        QString::fromUtf8(texts.openWithFile).arg(name, TypeDescription(mimeType)), &dialog);
+    heading->setObjectName(QStringLiteral("openWithFile"));
+    heading->setTextFormat(Qt::PlainText);  // a file name is never markup
+    heading->setWordWrap(true);
     auto* list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("openWithApps"));
-    list->setIconSize(QSize(24, 24));
+    list->setIconSize(kIconSize);
+    // Every row as high as the first, whatever icon each application has.
+    list->setUniformItemSizes(true);
+    heading->setBuddy(list);
     auto* all = new QCheckBox(QString::fromUtf8(texts.openWithAll), &dialog);
     all->setObjectName(QStringLiteral("openWithAll"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(heading);
     layout->addWidget(list);
     layout->addWidget(all);
     layout->addWidget(buttons);
@@ -72,10 +98,12 @@ QString AskForApp(QWidget* parent, const QByteArray& mimeType, const ResultMenuT
 
 void OpenWith(QWidget* parent, const QByteArray& path, const QByteArray& mimeType,
               const ResultMenuTexts& texts) {
-    const QString id = AskForApp(parent, mimeType, texts);
+    const QString id = AskForApp(parent, path, mimeType, texts);
     if (id.isEmpty()) return;
     if (const QString reason = LaunchApp(id, path); !reason.isEmpty()) {
         toolkit::MessageBox(QString::fromUtf8(texts.openWithNone) + QLatin1Char('\n') + id +
                             QLatin1Char('\n') + reason);
+        return;
     }
+    RememberChoice(id, mimeType);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-// The Open with… dialog: the applications the desktop recommends for the
-// file's type, with their names and icons, and every other one once "Show
-// all applications" is checked. Arrows choose, Return or a double click
-// starts the chosen one with the file, Escape cancels.
+// The Open with… dialog: headed by the file's name and type, the
+// applications the desktop recommends for the file's type, with their names
+// and icons (the one last chosen for the type first), and every other one
+// once "Show all applications" is checked. Arrows choose, Return or a double
+// click starts the chosen one with the file and records it as the last chosen
+// for the type, as the desktop's own choosers do; Escape cancels.
 
 #include <QByteArray>
 
