@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,7 +10,7 @@
 
 #include "desktop/desktop_apps.h"
 #include "desktop/open_failure.h"
-#include "off_thread.h"
+#include "file_system_questions.h"
 
 namespace desktop_opener {
 namespace {
@@ -61,9 +60,6 @@ void RunWatched(const QString& program, const QStringList& arguments, bool readO
 // available"); 4 says that the one it found failed.
 constexpr int kNoProgramStatus = 3;
 
-// A type read within this time is reported at once, as if asked here.
-constexpr auto kTypePatience = std::chrono::milliseconds(15);
-
 QString Shown(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
 
 bool IsFolder(const QUrl& url) { return url.path().endsWith(QLatin1Char('/')); }
@@ -74,9 +70,12 @@ bool IsFolder(const QUrl& url) { return url.path().endsWith(QLatin1Char('/')); }
 void ReportNoProgram(const QUrl& url) {
     const QByteArray path =
         QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    off_thread::Ask<QByteArray>(
-        QCoreApplication::instance(), kTypePatience, [path] { return MimeTypeOf(path); },
-        [url](const QByteArray& type) {
+    // Owned by the application until its answer has come.
+    auto* slot = new fs_questions::QuestionSlot(QCoreApplication::instance());
+    slot->Ask<QByteArray>(
+        path, [path] { return MimeTypeOf(path); },
+        [slot, url](const QByteArray& type) {
+            slot->deleteLater();
             ReportOpenFailure(Shown(url), OpenFailure::NoProgram, kNoProgramStatus,
                               TypeDescription(type));
         });
