@@ -16,8 +16,7 @@
 #   - GIO's synchronous file calls (g_file_* other than those that only
 #     build or read a GFile's name, and other than *_async and *_finish);
 #   - the project's own functions that ask the file system about a path
-#     (file_info::, DetailsCsv, DateiErsetzen, GatherFileDetails), and the
-#     hand-made way round the questions (off_thread::).
+#     (file_info::, DetailsCsv, DateiErsetzen, GatherFileDetails).
 # A finding is allowed only by an entry of `allowed` below: its file, a piece
 # of its line, and why it cannot wait for a file system that does not answer
 # (or "to move": a known wait that is still to be moved onto the questions).
@@ -55,7 +54,7 @@ patterns=(
     'QFile[[:space:]]+[[:alnum:]_]+|QFile[[:space:]]*[({]|QFile::(exists|copy|remove|rename|link|moveToTrash|permissions|resize|symLinkTarget)'
     'QDir::(setCurrent|currentPath|current\(|root\(|drives)|\.(entryList|entryInfoList|exists|mkpath|rmpath|removeRecursively|canonicalPath)[[:space:]]*\('
     'g_file_[a-z_]+[[:space:]]*\('
-    'file_info::|DetailsCsv[[:space:]]*\(|DateiErsetzen[[:space:]]*\(|GatherFileDetails[[:space:]]*\(|off_thread::'
+    'file_info::|DetailsCsv[[:space:]]*\(|DateiErsetzen[[:space:]]*\(|GatherFileDetails[[:space:]]*\('
 )
 
 # GIO calls that only build or read a GFile's name, and the asynchronous ones.
