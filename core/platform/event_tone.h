@@ -8,8 +8,8 @@
 // connection may wait on the network for as long as the resolver likes (the
 // sound library's resolver thread is joined when the connection is torn
 // down). Destroying the tone asks the helper to end and leaves it; a helper
-// that is still busy then is "stuck", and while one is, no new tone tries
-// the server, so at most one helper ever waits on it.
+// left before its tone was played is "stuck" until it ends, and while one
+// is, no new tone tries the server, so at most one helper waits on it.
 
 #include <atomic>
 #include <cstdint>
@@ -37,7 +37,8 @@ class EventTone {
 
     State CurrentState() const;
 
-    // Helpers left by their tones that have not ended yet (at most one).
+    // Helpers left before their tones were played that have not ended yet
+    // (at most one).
     static int StuckHelpers();
 
     // What the tone and its helper share; the helper keeps it alive for as

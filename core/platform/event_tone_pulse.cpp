@@ -260,9 +260,12 @@ EventTone::~EventTone() {
     shared_->stopRequested = true;
     const std::lock_guard lock(shared_->mutex);
     if (shared_->ended) return;
+    pa_mainloop_wakeup(shared_->loop.get());
+    // A helper whose tone has been played only lets go of a connection that
+    // stands; any other may still wait on the network.
+    if (shared_->state.load(std::memory_order_acquire) == State::Finished) return;
     shared_->abandoned = true;
     stuckHelpers.fetch_add(1, std::memory_order_relaxed);
-    pa_mainloop_wakeup(shared_->loop.get());
 }
 
 State EventTone::CurrentState() const { return shared_->state.load(std::memory_order_acquire); }
