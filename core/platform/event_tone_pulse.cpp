@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "event_sound_switch.h"
 #include "event_tone.h"
 #include "tone_wave.h"
 
@@ -182,6 +183,10 @@ void Run(EventTone::Shared& shared, std::uint16_t frequency, std::uint32_t durat
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline =
         Clock::now() + std::chrono::milliseconds(durationMs) + kGrace;
+    if (!event_sound_switch::GnomeEventSoundsOn()) {
+        shared.state.store(State::SwitchedOff, std::memory_order_release);
+        return;
+    }
     pa_mainloop* loop = shared.loop.get();
     Session session{shared.state, ToneWave(frequency, durationMs, kSampleRate), nullptr, nullptr};
     {
