@@ -357,6 +357,8 @@ TEST(SilentNameServer, ToneNeverHoldsTheWindowAndOneHelperWaitsAtMost) {
     const ServerAddress address("tcp:sound.kelmora-test.example:4713");
     // GLib starts its own threads at the first look at the desktop's switch.
     event_sound_switch::GnomeEventSoundsOn();
+    // A sanitizer starts a thread of its own at the first thread made.
+    std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
 
     const EventLoopStalls stalls;
