@@ -41,12 +41,6 @@ void WaitWhile(const event_tone::EventTone& tone, State state, Clock::time_point
     }
 }
 
-// Off where either switch the desktop keeps says so.
-bool DesktopEventSoundsOn(Clock::time_point end) {
-    if (!event_sound_switch::GnomeEventSoundsOn()) return false;
-    return XSettingsEventSounds(std::min(end, Clock::now() + kSwitchPatience)).value_or(true);
-}
-
 // The device is opened anew for every tone, so one that was missing or busy
 // is tried again next time, and none is held between tones.
 ToneWay SoundOnDevice(std::uint16_t frequency, std::uint32_t durationMs, const char* device) {
@@ -71,7 +65,8 @@ ToneWay SoundOnDevice(std::uint16_t frequency, std::uint32_t durationMs, const c
 ToneWay SoundTone(std::uint16_t frequency, std::uint32_t durationMs, const char* device) {
     const std::chrono::milliseconds duration(durationMs);
     const Clock::time_point end = Clock::now() + duration;
-    if (!DesktopEventSoundsOn(end)) {
+    // GNOME's switch is read by the tone's helper; this one here.
+    if (!XSettingsEventSounds(std::min(end, Clock::now() + kSwitchPatience)).value_or(true)) {
         Warten(MillisecondsUntil(end));
         return ToneWay::SwitchedOff;
     }
@@ -87,8 +82,17 @@ ToneWay SoundTone(std::uint16_t frequency, std::uint32_t durationMs, const char*
             return ToneWay::SoundServer;
         case State::Unavailable:
             return SoundOnDevice(frequency, MillisecondsUntil(end), device);
-        case State::Connecting:
+        case State::SwitchedOff:
+            Warten(MillisecondsUntil(end));
+            return ToneWay::SwitchedOff;
         case State::ServerStuck:
+            // No helper read the switch; the one that waits has readied GLib.
+            if (!event_sound_switch::GnomeEventSoundsOn()) {
+                Warten(MillisecondsUntil(end));
+                return ToneWay::SwitchedOff;
+            }
+            break;
+        case State::Connecting:
             break;
     }
     // A tone that comes late belongs to nothing the user sees any more; its

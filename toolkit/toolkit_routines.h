@@ -14,6 +14,8 @@
 void IniLesen();
 
 // A tone of `frequenz` hertz for `dauer` milliseconds; events keep running.
+// Returns when the tone has been heard (silence of that length where the
+// desktop has event sounds switched off); see tone_ways.h.
 void Signalton(std::uint16_t frequenz, std::uint32_t dauer);
 
 // Lets events run for `millisekunden` or until the application terminates.

@@ -3,13 +3,15 @@
 // Plays a sine tone as an event sound through the desktop's sound server
 // (PulseAudio, or PipeWire through its PulseAudio service), with the media
 // role "event", so that the desktop's volume and mute for system sounds
-// apply. Everything that talks to the server runs on a helper thread of the
-// tone's own, which the owner never joins: the server's name lookup and
-// connection may wait on the network for as long as the resolver likes (the
-// sound library's resolver thread is joined when the connection is torn
-// down). Destroying the tone asks the helper to end and leaves it; a helper
-// that is still busy then is "stuck", and while one is, no new tone tries
-// the server, so at most one helper ever waits on it.
+// apply; not at all where GNOME has event sounds switched off (read by the
+// helper, as GLib's first use takes a while). Everything that talks to the
+// server runs on a helper thread of the tone's own, which the owner never
+// joins: the server's name lookup and connection may wait on the network for
+// as long as the resolver likes (the sound library's resolver thread is
+// joined when the connection is torn down). Destroying the tone asks the
+// helper to end and leaves it; a helper left before its tone was played is
+// "stuck" until it ends, and while one is, no new tone tries the server, so
+// at most one helper waits on it.
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +26,7 @@ enum class State {
     Unavailable,  // no server, or it refused the stream: use another way
     ServerStuck,  // an earlier tone's helper still waits on the server: it was
                   // not tried again; do not use a way that may lead to it
+    SwitchedOff,  // GNOME's switch for event sounds is off: nothing is played
 };
 
 class EventTone {
@@ -37,7 +40,8 @@ class EventTone {
 
     State CurrentState() const;
 
-    // Helpers left by their tones that have not ended yet (at most one).
+    // Helpers left before their tones were played that have not ended yet
+    // (at most one).
     static int StuckHelpers();
 
     // What the tone and its helper share; the helper keeps it alive for as

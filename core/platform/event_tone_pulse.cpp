@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "event_sound_switch.h"
 #include "event_tone.h"
 #include "tone_wave.h"
 
@@ -182,6 +183,10 @@ void Run(EventTone::Shared& shared, std::uint16_t frequency, std::uint32_t durat
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline =
         Clock::now() + std::chrono::milliseconds(durationMs) + kGrace;
+    if (!event_sound_switch::GnomeEventSoundsOn()) {
+        shared.state.store(State::SwitchedOff, std::memory_order_release);
+        return;
+    }
     pa_mainloop* loop = shared.loop.get();
     Session session{shared.state, ToneWave(frequency, durationMs, kSampleRate), nullptr, nullptr};
     {
@@ -260,9 +265,12 @@ EventTone::~EventTone() {
     shared_->stopRequested = true;
     const std::lock_guard lock(shared_->mutex);
     if (shared_->ended) return;
+    pa_mainloop_wakeup(shared_->loop.get());
+    // A helper whose tone has been played only lets go of a connection that
+    // stands; any other may still wait on the network.
+    if (shared_->state.load(std::memory_order_acquire) == State::Finished) return;
     shared_->abandoned = true;
     stuckHelpers.fetch_add(1, std::memory_order_relaxed);
-    pa_mainloop_wakeup(shared_->loop.get());
 }
 
 State EventTone::CurrentState() const { return shared_->state.load(std::memory_order_acquire); }

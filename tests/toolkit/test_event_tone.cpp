@@ -4,6 +4,7 @@
 // server whose name never resolves, which must never hold the window.
 
 #include <arpa/inet.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -320,6 +321,28 @@ TEST(ToneWithoutServer, ServerThatNeverAnswersCostsOnlyTheTone) {
     EXPECT_TRUE(WaitFor([] { return EventTone::StuckHelpers() == 0; }, std::chrono::seconds(5)));
 }
 
+// GNOME's switch for event sounds off (the machine's schema, the settings in
+// memory): nothing is played, and the tone lasts its time all the same.
+TEST(GnomeSwitch, ToneSwitchedOffIsSilenceOfItsLength) {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema = source == nullptr ? nullptr
+                                                : g_settings_schema_source_lookup(
+                                                      source, "org.gnome.desktop.sound", TRUE);
+    if (schema == nullptr) GTEST_SKIP() << "GNOME's schemas (gsettings-desktop-schemas) are needed";
+    g_settings_schema_unref(schema);
+    if (qgetenv("GSETTINGS_BACKEND") != "memory") GTEST_SKIP() << "needs GSETTINGS_BACKEND=memory";
+    GSettings* settings = g_settings_new("org.gnome.desktop.sound");
+    ASSERT_TRUE(g_settings_set_boolean(settings, "event-sounds", FALSE));
+    bool ran = false;
+    QTimer::singleShot(20, [&] { ran = true; });
+    const auto start = Clock::now();
+    EXPECT_EQ(SoundTone(880, 250, kNoDevice), ToneWay::SwitchedOff);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
+    EXPECT_TRUE(ran);
+    g_settings_reset(settings, "event-sounds");
+    g_object_unref(settings);
+}
+
 // The sound server's name never resolves (its name server never answers).
 // The sound library looks names up on a thread of its own and joins it when
 // the connection is torn down, after the resolver's timeouts: the window
@@ -334,6 +357,8 @@ TEST(SilentNameServer, ToneNeverHoldsTheWindowAndOneHelperWaitsAtMost) {
     const ServerAddress address("tcp:sound.kelmora-test.example:4713");
     // GLib starts its own threads at the first look at the desktop's switch.
     event_sound_switch::GnomeEventSoundsOn();
+    // A sanitizer starts a thread of its own at the first thread made.
+    std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
 
     const EventLoopStalls stalls;

@@ -9,6 +9,10 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings in memory: the tone reads the desktop's switch for event sounds,
+    // and GLib's usual back end would tie the process to the session bus (a
+    // test's own bus that ends would end the test with SIGTERM).
+    if (qEnvironmentVariableIsEmpty("GSETTINGS_BACKEND")) qputenv("GSETTINGS_BACKEND", "memory");
     KelmoraApplication app(argc, argv);
     KelmoraApplication::setApplicationName(QStringLiteral("Kelmora"));
     toolkit::SetApplicationTitle(QStringLiteral("Kelmora"));
