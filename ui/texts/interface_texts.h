@@ -48,8 +48,8 @@ struct ResultMenuTexts {
     // The save's folder did not answer at once: followed by a line break and
     // the file; the save goes on and is reported when it ends.
     const char* saveWaits;
-    const char* saveDone;  // such a save has ended: followed by a line break and the file
-    const char* openWithFile;         // that dialog's heading: %1 the file's name, %2 its type
+    const char* saveDone;      // such a save has ended: followed by a line break and the file
+    const char* openWithFile;  // that dialog's heading: %1 the file's name, %2 its type
 };
 
 // The desktop notification when a long search ends while the window is in
