@@ -40,6 +40,11 @@ inline constexpr std::chrono::milliseconds kPatience{15};
 // How often a caller that must wait for an answer lets events run meanwhile:
 // often enough that the window keeps drawing and taking input.
 inline constexpr std::chrono::milliseconds kSlice{10};
+// A question still unanswered after this is worth telling the user about in
+// words (a folder on a share whose server went away): a disk that is merely
+// slow, or a machine under load, answers well within it, and a message box
+// for those would only be in the way. Until then the asker shows that it waits.
+inline constexpr std::chrono::milliseconds kNotice{500};
 // The threads one mount can hold at most, however many questions wait on it.
 inline constexpr int kHelpersPerMount = 4;
 

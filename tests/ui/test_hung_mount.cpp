@@ -389,7 +389,7 @@ TEST_F(HungMount, SaveWithDetailsOfTheSharesFilesWaitsOffTheWindowsThread) {
 }
 
 // A save into a folder on the share while it does not answer: the user is
-// told at once, and told again how the save ended (here: the share is
+// told once it keeps silent, and told again how the save ended (here: the share is
 // read-only) once the share answers.
 TEST_F(HungMount, SaveIntoAFolderThatDoesNotAnswerSaysSoAndReportsTheEnd) {
     ASSERT_GE(SearchTheShare(), 0);
@@ -404,7 +404,7 @@ TEST_F(HungMount, SaveIntoAFolderThatDoesNotAnswerSaysSoAndReportsTheEnd) {
         List().setFocus();
         QTest::keyClick(&List(), Qt::Key_Menu);
         test_support::ChooseByKeys(test_support::OpenedPopupMenu(), "resultSaveList");
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher.MessageTexts().isEmpty(); }, 3000));
         ASSERT_EQ(catcher.MessageTexts().size(), 1);
         EXPECT_EQ(catcher.MessageTexts().at(0),
                   "Der Ordner antwortet noch nicht; die Liste wird gespeichert, sobald er "

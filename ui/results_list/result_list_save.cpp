@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -159,7 +160,15 @@ void SaveResultList(QWidget* parent, const ResultListBox& list, const ResultMenu
             startWriting();
         });
     if (answered) return;
-    *told = true;
     settled();
-    toolkit::MessageBox(QString::fromUtf8(texts.saveWaits) + QLatin1Char('\n') + fileName);
+    // Told in words only when the folder keeps silent: a folder that is just
+    // slow to answer is written to without a message.
+    QTimer::singleShot(fs_questions::kNotice, look, [look, told, fileName, &texts] {
+        if (!look->Waiting()) return;
+        *told = true;
+        toolkit::RunGuarded([&] {
+            toolkit::MessageBox(QString::fromUtf8(texts.saveWaits) + QLatin1Char('\n') +
+                                fileName);
+        });
+    });
 }
