@@ -167,8 +167,7 @@ void SaveResultList(QWidget* parent, const ResultListBox& list, const ResultMenu
         if (!look->Waiting()) return;
         *told = true;
         toolkit::RunGuarded([&] {
-            toolkit::MessageBox(QString::fromUtf8(texts.saveWaits) + QLatin1Char('\n') +
-                                fileName);
+            toolkit::MessageBox(QString::fromUtf8(texts.saveWaits) + QLatin1Char('\n') + fileName);
         });
     });
 }
