@@ -44,6 +44,7 @@
 #include "result_list_model.h"
 #include "results_list/result_list_box.h"
 #include "results_list/result_list_save.h"
+#include "safety_release.h"
 #include "toolkit.h"
 #include "u_global.h"
 
@@ -51,6 +52,7 @@ namespace {
 
 using bench::Clock;
 using test_support::LatencyMount;
+using test_support::SafetyRelease;
 
 const QEvent::Type kRoundEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -76,35 +78,6 @@ class RoundStamper : public QObject {
 
   private:
     bool running_ = false;
-};
-
-// Releases the held share after `after`, unless finished first.
-class SafetyRelease {
-  public:
-    SafetyRelease(LatencyMount& mount, std::chrono::milliseconds after)
-        : thread_([this, &mount, after] {
-              std::unique_lock lock(mutex_);
-              if (!done_.wait_for(lock, after, [this] { return ended_; })) {
-                  fired = true;
-                  mount.Release();
-              }
-          }) {}
-    ~SafetyRelease() { Finish(); }
-    void Finish() {
-        {
-            const std::lock_guard lock(mutex_);
-            ended_ = true;
-        }
-        done_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-    std::atomic<bool> fired{false};
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool ended_ = false;
-    std::thread thread_;
 };
 
 void RunEventsFor(std::chrono::milliseconds span) {
@@ -243,7 +216,7 @@ int main(int argc, char** argv) {
             mount->Release();
             std::printf("  %-44s longest gap %8.1f ms, action returned after %8.1f ms%s%s\n", name,
                         stall, bench::Milliseconds(returned - start),
-                        safety.fired ? " (waited for the release)" : "", shown.c_str());
+                        safety.Fired() ? " (waited for the release)" : "", shown.c_str());
             // What waited on the share ends before the next action.
             RunEventsFor(std::chrono::milliseconds(400));
         };
@@ -334,7 +307,7 @@ int main(int argc, char** argv) {
             mount->Release();
             std::printf("  %-44s closed after %8.1f ms%s\n", "Exit during a search on the share",
                         bench::Milliseconds(closed - exitAt),
-                        safety.fired ? " (waited for the release)" : "");
+                        safety.Fired() ? " (waited for the release)" : "");
         }
 
         file_manager::SetFolderOpener(previousOpener);

@@ -36,6 +36,7 @@
 #include "popup_menu.h"
 #include "results_list/result_list_box.h"
 #include "results_list/result_list_save.h"
+#include "safety_release.h"
 #include "widgets/directory_edit.h"
 
 namespace {
@@ -43,6 +44,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::LatencyMount;
 using test_support::LatencyOptions;
+using test_support::SafetyRelease;
 
 // The longest time the window went without handling events while it ran: an
 // event that posts the next one as it is delivered stamps each round once
@@ -71,38 +73,6 @@ class EventGaps : public QObject {
     QElapsedTimer clock_;
     qint64 longest_ = 0;
     bool stopped_ = false;
-};
-
-// Lets the held share answer after `after`, unless destroyed first.
-class SafetyRelease {
-  public:
-    SafetyRelease(LatencyMount& mount, std::chrono::milliseconds after)
-        : thread_([this, &mount, after] {
-              std::unique_lock lock(mutex_);
-              if (!done_.wait_for(lock, after, [this] { return ended_; })) {
-                  fired_ = true;
-                  mount.Release();
-              }
-          }) {}
-    ~SafetyRelease() {
-        {
-            const std::lock_guard lock(mutex_);
-            ended_ = true;
-        }
-        done_.notify_all();
-        thread_.join();
-    }
-    bool Fired() {
-        const std::lock_guard lock(mutex_);
-        return fired_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool ended_ = false;
-    bool fired_ = false;
-    std::thread thread_;
 };
 
 int Count(const char* directory) {

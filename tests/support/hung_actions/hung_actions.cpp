@@ -30,6 +30,7 @@
 #include "main_window_session.h"
 #include "result_list_model.h"
 #include "results_list/result_list_box.h"
+#include "safety_release.h"
 #include "toolkit.h"
 #include "widgets/directory_edit.h"
 
@@ -61,38 +62,6 @@ class StallMeter : public QObject {
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 longest_ = 0;
-};
-
-// Lets the held share answer after `after`, unless destroyed first.
-class SafetyRelease {
-  public:
-    SafetyRelease(LatencyMount& mount, std::chrono::milliseconds after)
-        : thread_([this, &mount, after] {
-              std::unique_lock lock(mutex_);
-              if (!done_.wait_for(lock, after, [this] { return ended_; })) {
-                  fired_ = true;
-                  mount.Release();
-              }
-          }) {}
-    ~SafetyRelease() {
-        {
-            const std::lock_guard lock(mutex_);
-            ended_ = true;
-        }
-        done_.notify_all();
-        thread_.join();
-    }
-    bool Fired() {
-        const std::lock_guard lock(mutex_);
-        return fired_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool ended_ = false;
-    bool fired_ = false;
-    std::thread thread_;
 };
 
 // Answers every modal dialog once it has been open for a moment, as a user
