@@ -13,48 +13,21 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "file_system_questions.h"
 #include "latency_mount.h"
+#include "read_gate.h"
 
 namespace {
 
 using fs_questions::QuestionSlot;
 using test_support::LatencyMount;
 using test_support::LatencyOptions;
-
-// Holds the questions that pass it until opened; never longer than a minute,
-// so a fault cannot hang the suite.
-class Gate {
-  public:
-    void Pass() {
-        std::unique_lock lock(mutex_);
-        ++waiting_;
-        changed_.notify_all();
-        changed_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; });
-    }
-    void Open() {
-        const std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    bool WaitForWaiting(int count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ >= count; });
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-    int waiting_ = 0;
-};
+using Gate = test_support::ReadGate;
 
 class FileSystemQuestionsTest : public testing::Test {
   protected:

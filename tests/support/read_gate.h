@@ -1,8 +1,9 @@
 #pragma once
 
 // Holds the reads of chosen directories by the walker's helper threads (its
-// ReadAhead::beforeRead) until opened, as a hung mount would; never longer
-// than a minute, so a fault cannot hang the suite.
+// ReadAhead::beforeRead), or any question that passes it, until opened, as a
+// hung mount would; never longer than a minute, so a fault cannot hang the
+// suite.
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,10 @@ class ReadGate {
     // Called by a helper with the name of the directory it is about to open.
     void Pass(const std::string& name, const std::vector<std::string>& held) {
         if (std::find(held.begin(), held.end(), name) == held.end()) return;
+        Pass();
+    }
+    // Holds every caller.
+    void Pass() {
         std::unique_lock lock(mutex_);
         ++waiting_;
         changed_.notify_all();
@@ -31,6 +36,11 @@ class ReadGate {
     bool SomeoneWaits() {
         const std::lock_guard lock(mutex_);
         return waiting_ > 0;
+    }
+    // True once `count` callers are held (or have been), within ten seconds.
+    bool WaitForWaiting(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ >= count; });
     }
 
   private:
