@@ -94,7 +94,7 @@ class Reader {
 
 }  // namespace
 
-// The format of freedesktop.org's XSETTINGS specification: byte order,
+// The XSETTINGS format as freedesktop.org documents it: byte order,
 // serial, count, then per setting its type, name, serial and value.
 std::optional<bool> EventSoundsInXSettings(std::span<const std::uint8_t> settings) {
     Reader in(settings);
