@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/path_walk.h"
+
 namespace fs_questions {
 
 namespace {
@@ -83,6 +85,12 @@ struct Job {
     std::function<void()> run;
 };
 
+// A mount's two kinds of work, each with helpers of its own: the lookups of
+// the names below it on the way to a question's place, and the questions
+// whose place it holds. A question that takes long (a trash, a save) thus
+// never holds up the way through its mount to another one.
+enum class Work { kLookup, kQuestion };
+
 struct Lane {
     std::deque<Job> queue;
     int helpers = 0;
@@ -93,7 +101,7 @@ struct Lane {
 struct Registry {
     std::mutex mutex;
     MountTable mounts;
-    std::map<QByteArray, Lane> lanes;  // by mount point
+    std::map<std::pair<QByteArray, Work>, Lane> lanes;  // by mount point
     int helpers = 0;
 };
 
@@ -103,23 +111,23 @@ Registry& TheRegistry() {
 }
 
 QByteArray Absolute(const QByteArray& path) {
-    if (path.startsWith('/')) return path;
+    if (path.startsWith('/')) return TidyPath(path);
     // getcwd reads the kernel's own record of the folder, not the file system.
     char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) return "/" + path;
-    return QByteArray(cwd) + '/' + path;
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return TidyPath("/" + path);
+    return TidyPath(QByteArray(cwd) + '/' + path);
 }
 
 // Takes the lane's jobs until none is left, then ends.
-void Serve(const QByteArray& mount) {
+void Serve(const std::pair<QByteArray, Work>& key) {
     Registry& registry = TheRegistry();
     std::unique_lock lock(registry.mutex);
     for (;;) {
-        Lane& lane = registry.lanes[mount];
+        Lane& lane = registry.lanes[key];
         if (lane.queue.empty()) {
             --lane.helpers;
             --registry.helpers;
-            if (lane.helpers == 0) registry.lanes.erase(mount);
+            if (lane.helpers == 0) registry.lanes.erase(key);
             return;
         }
         Job job = std::move(lane.queue.front());
@@ -131,28 +139,16 @@ void Serve(const QByteArray& mount) {
     }
 }
 
-}  // namespace
-
-int HelpersOf(const QByteArray& path) {
+// Queues `job` in the lane of `work` of the mount that holds the absolute,
+// link-free `place`, replacing a job of the same line still queued there,
+// and starts a helper when the lane has fewer than kHelpersPerMount. False
+// when no helper could be started and none runs for the lane.
+bool Enqueue(const QByteArray& place, Work work, const std::shared_ptr<detail::Line>& line,
+             std::function<void()> job) {
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
-    const auto lane = registry.lanes.find(registry.mounts.MountOf(Absolute(path)));
-    return lane == registry.lanes.end() ? 0 : lane->second.helpers;
-}
-
-int HelperCount() {
-    Registry& registry = TheRegistry();
-    const std::lock_guard lock(registry.mutex);
-    return registry.helpers;
-}
-
-namespace detail {
-
-bool Submit(const QByteArray& path, const std::shared_ptr<Line>& line, std::function<void()> job) {
-    Registry& registry = TheRegistry();
-    const std::lock_guard lock(registry.mutex);
-    const QByteArray mount = registry.mounts.MountOf(Absolute(path));
-    Lane& lane = registry.lanes[mount];
+    const std::pair key(registry.mounts.MountOf(place), work);
+    Lane& lane = registry.lanes[key];
     bool replaced = false;
     for (Job& queued : lane.queue) {
         if (queued.line != line) continue;
@@ -163,16 +159,84 @@ bool Submit(const QByteArray& path, const std::shared_ptr<Line>& line, std::func
     if (!replaced) lane.queue.push_back(Job{line, std::move(job)});
     if (lane.helpers >= kHelpersPerMount) return true;
     try {
-        std::thread([mount] { Serve(mount); }).detach();
+        std::thread([key] { Serve(key); }).detach();
     } catch (const std::system_error&) {
         if (lane.helpers > 0) return true;  // a running helper takes it
         std::erase_if(lane.queue, [&](const Job& queued) { return queued.line == line; });
-        if (lane.queue.empty()) registry.lanes.erase(mount);
+        if (lane.queue.empty()) registry.lanes.erase(key);
         return false;
     }
     ++lane.helpers;
     ++registry.helpers;
     return true;
+}
+
+QByteArray MountOf(const QByteArray& place) {
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    return registry.mounts.MountOf(place);
+}
+
+// One ask on its way to the place its path names.
+struct Way {
+    std::shared_ptr<detail::Line> line;
+    std::uint64_t number = 0;
+    PathWalk walk;
+    std::function<void()> job;
+
+    bool Superseded() const {
+        const std::lock_guard lock(line->mutex);
+        return !line->Current(number);
+    }
+};
+
+// Runs on a lookup helper of the mount of `way`'s Real(): looks names up
+// there until the walk enters another mount, whose lookup lane takes the
+// rest, or ends, when the question goes to the mount of the place reached
+// (where a failed walk stopped: the question then meets the same answer).
+// Without a helper to be had the walk goes on here.
+void Walk(const std::shared_ptr<Way>& way) {
+    QByteArray mount = MountOf(way->walk.Real());
+    for (;;) {
+        if (way->Superseded()) return;  // not asked at all
+        if (way->walk.Done()) {
+            if (!Enqueue(way->walk.Real(), Work::kQuestion, way->line, way->job)) way->job();
+            return;
+        }
+        way->walk.Step();
+        QByteArray reached = MountOf(way->walk.Real());
+        if (reached == mount) continue;
+        mount = std::move(reached);
+        if (Enqueue(way->walk.Real(), Work::kLookup, way->line, [way] { Walk(way); })) return;
+    }
+}
+
+}  // namespace
+
+int HelpersOf(const QByteArray& path) {
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    const QByteArray mount = registry.mounts.MountOf(Absolute(path));
+    int helpers = 0;
+    for (const Work work : {Work::kLookup, Work::kQuestion}) {
+        const auto lane = registry.lanes.find({mount, work});
+        if (lane != registry.lanes.end()) helpers += lane->second.helpers;
+    }
+    return helpers;
+}
+
+int HelperCount() {
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    return registry.helpers;
+}
+
+namespace detail {
+
+bool Submit(const QByteArray& path, const std::shared_ptr<Line>& line, std::uint64_t number,
+            std::function<void()> job) {
+    auto way = std::make_shared<Way>(Way{line, number, PathWalk(Absolute(path)), std::move(job)});
+    return Enqueue("/", Work::kLookup, line, [way] { Walk(way); });
 }
 
 }  // namespace detail

@@ -5,13 +5,24 @@
 // share whose server went away), and a thread that asked it then waits in the
 // kernel until it answers; so no question is asked on the window's thread.
 //
-// A question runs on a helper thread of the lane of the mount that holds its
-// path. A lane has at most kHelpersPerMount helpers at once; a question for a
-// mount whose helpers all wait queues there, while a question for any other
-// mount gets a helper of its own lane at once. Helpers are detached and never
-// joined, so a helper stuck in the kernel holds only the shared state of its
-// question, never the asker, its destruction or the end of the process. A
-// helper ends when its lane has nothing more to do.
+// Every mount has two lanes of helpers, each with at most kHelpersPerMount
+// at once: one looks up the names below the mount on the way to a
+// question's place, the other asks the questions whose place the mount
+// holds. A path is followed one name at a time from "/", as the kernel
+// follows it (links, "//", "/./" and ".." included), and each name is looked
+// up on the lookup lane of the mount it is looked up in; the question then
+// runs on the question lane of the mount where the path ends (where a failed
+// lookup stopped: it meets the same failure). So a mount that does not
+// answer holds at most 2 * kHelpersPerMount helpers, its own, however the
+// path that reaches it is spelled, and never a helper that a question or a
+// lookup on any other mount needs. The one exception is a race: a mount
+// that stops answering after its names were looked up for a question that
+// ends on another mount (the question's own call looks them up again) holds
+// that question's helper. Work for a lane whose helpers all wait queues
+// there; helpers are detached and never joined, so a helper stuck in the
+// kernel holds only the shared state of its question, never the asker, its
+// destruction or the end of the process. A helper ends when its lane has
+// nothing more to do.
 //
 // The asker owns a QuestionSlot: one kind of question whose newer ask
 // supersedes the older one. An answer that comes within the patience runs
@@ -45,10 +56,11 @@ inline constexpr std::chrono::milliseconds kSlice{10};
 // slow, or a machine under load, answers well within it, and a message box
 // for those would only be in the way. Until then the asker shows that it waits.
 inline constexpr std::chrono::milliseconds kNotice{500};
-// The threads one mount can hold at most, however many questions wait on it.
+// The helpers one lane of a mount has at most, however much waits there.
 inline constexpr int kHelpersPerMount = 4;
 
-// Helpers now running for the mount that holds `path`, and in all.
+// Helpers now running for the mount that `path`'s text names (both lanes),
+// and in all.
 int HelpersOf(const QByteArray& path);
 int HelperCount();
 
@@ -66,11 +78,13 @@ struct Line {
     bool Current(std::uint64_t number) const { return waiting && number == latest; }
 };
 
-// Queues `job` in the lane of the mount that holds `path`, replacing a job of
-// the same line still queued there, and starts a helper when the lane has
-// fewer than kHelpersPerMount. False when no helper could be started and none
-// runs for the lane: then the caller runs the job itself.
-bool Submit(const QByteArray& path, const std::shared_ptr<Line>& line, std::function<void()> job);
+// Sends ask `number` of `line` on its way to `path`'s place, where `job`
+// runs; a job of the same line still queued in a lane is replaced, and an
+// ask superseded on the way goes no further. False when no helper could be
+// started and none runs for the first lane: then the caller runs the job
+// itself.
+bool Submit(const QByteArray& path, const std::shared_ptr<Line>& line, std::uint64_t number,
+            std::function<void()> job);
 
 }  // namespace detail
 
@@ -81,13 +95,11 @@ class QuestionSlot : public QObject {
     QuestionSlot(const QuestionSlot&) = delete;
     QuestionSlot& operator=(const QuestionSlot&) = delete;
 
-    // Runs `question` on a helper of the lane of `path`'s mount (the mount is
-    // found from the path's text and the process's mount table, never by
-    // asking the file system). Answered within `patience`: `answer` runs
-    // before Ask returns true. Otherwise Ask returns false at once and
-    // `answer` runs later on this slot's thread through its event loop,
-    // unless a newer Ask, Drop() or the slot's destruction came first.
-    // Without a thread to be had the question is answered here.
+    // Runs `question` on a helper of the mount where `path` ends (found by
+    // looking its names up, each on its own mount's lookup lane). Answered within `patience`:
+    // `answer` runs before Ask returns true. Otherwise Ask returns false at once and `answer` runs
+    // later on this slot's thread through its event loop, unless a newer Ask, Drop() or the slot's
+    // destruction came first. Without a thread to be had the question is answered here.
     template <class T>
     bool Ask(const QByteArray& path, std::function<T()> question, std::function<void(T)> answer,
              std::chrono::milliseconds patience = kPatience);
@@ -144,7 +156,7 @@ bool QuestionSlot::Ask(const QByteArray& path, std::function<T()> question,
             },
             Qt::QueuedConnection);
     };
-    if (!detail::Submit(path, line, std::move(job))) {
+    if (!detail::Submit(path, line, number, std::move(job))) {
         {
             const std::lock_guard lock(line->mutex);
             line->waiting = false;

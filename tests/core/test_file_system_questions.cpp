@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -111,9 +113,13 @@ void ExpectADeadLaneHoldsOnlyItself(const QByteArray& dead, const QByteArray& lo
         slots.push_back(std::make_unique<QuestionSlot>());
         EXPECT_FALSE(slots.back()->Ask<qint64>(dead, deadQuestion, [](qint64) {}));
     }
+    // The helpers that looked the way up to the dead mount end soon after.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return fs_questions::HelpersOf(dead) == fs_questions::kHelpersPerMount; }, 10000));
-    EXPECT_EQ(fs_questions::HelperCount() - before, fs_questions::kHelpersPerMount);
+        [&] {
+            return fs_questions::HelpersOf(dead) == fs_questions::kHelpersPerMount &&
+                   fs_questions::HelperCount() - before == fs_questions::kHelpersPerMount;
+        },
+        10000));
 
     for (int round = 0; round < 3; ++round) {
         QuestionSlot slot;
@@ -154,6 +160,75 @@ TEST_F(FileSystemQuestionsTest, AHungMountHoldsOnlyItsOwnLane) {
     EXPECT_TRUE(mount.WaitUntilHoldReached(std::chrono::seconds(10)));
     mount.Release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return fs_questions::HelpersOf(dead) == 0; }, 10000));
+}
+
+// However a path reaches a hung mount (a link, a chain of them, a relative
+// one, "//", "/./", ".." or a link into the mount's depth), its questions
+// wait on that mount's own helpers: a local file and a listing of /etc, as
+// the folder completion asks it, are answered meanwhile, and the mount holds
+// no more helpers than its two lanes have. (The fault: such a path was
+// counted to the root file system by its text, and six of its questions
+// took the root's helpers.)
+TEST_F(FileSystemQuestionsTest, AHungMountReachedAnyWayHoldsOnlyItsOwnHelpers) {
+    if (const std::string why = LatencyMount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    QTemporaryDir source;
+    ASSERT_TRUE(source.isValid());
+    ASSERT_TRUE(QDir(source.path()).mkpath(QStringLiteral("share/deep")));
+    LatencyOptions options;
+    options.holdEverything = true;
+    LatencyMount mount(QFile::encodeName(source.path()).toStdString(), options);
+    const QByteArray hung = QByteArray::fromStdString(mount.Path());
+    const QByteArray att = QFile::encodeName(dir_.path());
+    const auto link = [&](const QByteArray& target, const char* name) {
+        ASSERT_EQ(::symlink(target.constData(), (att + '/' + name).constData()), 0) << name;
+    };
+    link(hung, "lnk");
+    link(QFile::encodeName(QDir(dir_.path()).relativeFilePath(QFile::decodeName(hung))), "rel");
+    link("lnk", "chain");
+    link(hung + "/share/deep", "deeper");
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("sub")));
+    const qsizetype cut = hung.lastIndexOf('/');
+    const QByteArray spellings[] = {
+        att + "/lnk/share/file.txt",
+        att + "/rel/share/file.txt",
+        att + "/chain/share/file.txt",
+        att + "/deeper/file.txt",
+        att + "/sub/../lnk/share",
+        hung.left(cut) + "//" + hung.mid(cut + 1) + "/share/file.txt",
+        hung.left(cut) + "/./" + hung.mid(cut + 1) + "/",
+    };
+
+    const int before = fs_questions::HelperCount();
+    mount.Hold();
+    std::vector<std::unique_ptr<QuestionSlot>> slots;
+    for (const QByteArray& dead : spellings) {
+        SCOPED_TRACE(dead.constData());
+        for (int i = 0; i < 6; ++i) {
+            slots.push_back(std::make_unique<QuestionSlot>());
+            EXPECT_FALSE(slots.back()->Ask<qint64>(dead, SizeOf(dead), [](qint64) {}));
+        }
+        QuestionSlot local;
+        std::optional<qint64> size;
+        EXPECT_TRUE(local.Ask<qint64>(
+            local_, SizeOf(local_), [&](qint64 got) { size = got; }, std::chrono::seconds(5)));
+        EXPECT_EQ(size, 5);
+        QuestionSlot completion;
+        QStringList folders;
+        EXPECT_TRUE(completion.Ask<QStringList>(
+            "/etc/",
+            [] {
+                return QDir(QStringLiteral("/etc/")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            },
+            [&](QStringList got) { folders = std::move(got); }, std::chrono::seconds(5)));
+        EXPECT_FALSE(folders.isEmpty());
+    }
+    EXPECT_TRUE(mount.WaitUntilHoldReached(std::chrono::seconds(10)));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return fs_questions::HelperCount() - before <= 2 * fs_questions::kHelpersPerMount; },
+        10000));
+    for (const auto& slot : slots) EXPECT_TRUE(slot->Waiting());
+    mount.Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs_questions::HelperCount() == before; }, 10000));
 }
 
 }  // namespace
