@@ -82,6 +82,7 @@ class MountTable {
 
 struct Job {
     std::shared_ptr<detail::Line> line;
+    std::uint64_t number = 0;  // the ask of `line` it serves
     std::function<void()> run;
 };
 
@@ -139,12 +140,14 @@ void Serve(const std::pair<QByteArray, Work>& key) {
     }
 }
 
-// Queues `job` in the lane of `work` of the mount that holds the absolute,
-// link-free `place`, replacing a job of the same line still queued there,
-// and starts a helper when the lane has fewer than kHelpersPerMount. False
-// when no helper could be started and none runs for the lane.
+// Queues `job` for ask `number` of `line` in the lane of `work` of the mount
+// that holds the absolute, link-free `place`, and starts a helper when the
+// lane has fewer than kHelpersPerMount. A job of the line already queued
+// there serves an ask superseded by one of the two (asks of one line may be
+// on their way side by side): only the newer stays. False when no helper
+// could be started and none runs for the lane.
 bool Enqueue(const QByteArray& place, Work work, const std::shared_ptr<detail::Line>& line,
-             std::function<void()> job) {
+             std::uint64_t number, std::function<void()> job) {
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
     const std::pair key(registry.mounts.MountOf(place), work);
@@ -152,11 +155,12 @@ bool Enqueue(const QByteArray& place, Work work, const std::shared_ptr<detail::L
     bool replaced = false;
     for (Job& queued : lane.queue) {
         if (queued.line != line) continue;
-        queued.run = std::move(job);
+        if (queued.number > number) return true;
+        queued = Job{line, number, std::move(job)};
         replaced = true;
         break;
     }
-    if (!replaced) lane.queue.push_back(Job{line, std::move(job)});
+    if (!replaced) lane.queue.push_back(Job{line, number, std::move(job)});
     if (lane.helpers >= kHelpersPerMount) return true;
     try {
         std::thread([key] { Serve(key); }).detach();
@@ -200,14 +204,19 @@ void Walk(const std::shared_ptr<Way>& way) {
     for (;;) {
         if (way->Superseded()) return;  // not asked at all
         if (way->walk.Done()) {
-            if (!Enqueue(way->walk.Real(), Work::kQuestion, way->line, way->job)) way->job();
+            if (!Enqueue(way->walk.Real(), Work::kQuestion, way->line, way->number, way->job)) {
+                way->job();
+            }
             return;
         }
         way->walk.Step();
         QByteArray reached = MountOf(way->walk.Real());
         if (reached == mount) continue;
         mount = std::move(reached);
-        if (Enqueue(way->walk.Real(), Work::kLookup, way->line, [way] { Walk(way); })) return;
+        if (Enqueue(way->walk.Real(), Work::kLookup, way->line, way->number,
+                    [way] { Walk(way); })) {
+            return;
+        }
     }
 }
 
@@ -236,7 +245,7 @@ namespace detail {
 bool Submit(const QByteArray& path, const std::shared_ptr<Line>& line, std::uint64_t number,
             std::function<void()> job) {
     auto way = std::make_shared<Way>(Way{line, number, PathWalk(Absolute(path)), std::move(job)});
-    return Enqueue("/", Work::kLookup, line, [way] { Walk(way); });
+    return Enqueue("/", Work::kLookup, line, number, [way] { Walk(way); });
 }
 
 }  // namespace detail
