@@ -119,8 +119,15 @@ QByteArray Absolute(const QByteArray& path) {
     return TidyPath(QByteArray(cwd) + '/' + path);
 }
 
-// Takes the lane's jobs until none is left, then ends.
-void Serve(const std::pair<QByteArray, Work>& key) {
+using LaneKey = std::pair<QByteArray, Work>;
+
+// The lane the calling helper serves now; null on any other thread.
+thread_local LaneKey* tServed = nullptr;
+
+// Takes the lane's jobs until none is left, then ends. A job may move the
+// helper to another lane (MoveHelper); it then goes on with that one's.
+void Serve(LaneKey key) {
+    tServed = &key;
     Registry& registry = TheRegistry();
     std::unique_lock lock(registry.mutex);
     for (;;) {
@@ -129,6 +136,7 @@ void Serve(const std::pair<QByteArray, Work>& key) {
             --lane.helpers;
             --registry.helpers;
             if (lane.helpers == 0) registry.lanes.erase(key);
+            tServed = nullptr;
             return;
         }
         Job job = std::move(lane.queue.front());
@@ -150,7 +158,7 @@ bool Enqueue(const QByteArray& place, Work work, const std::shared_ptr<detail::L
              std::uint64_t number, std::function<void()> job) {
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
-    const std::pair key(registry.mounts.MountOf(place), work);
+    const LaneKey key(registry.mounts.MountOf(place), work);
     Lane& lane = registry.lanes[key];
     bool replaced = false;
     for (Job& queued : lane.queue) {
@@ -172,6 +180,26 @@ bool Enqueue(const QByteArray& place, Work work, const std::shared_ptr<detail::L
     }
     ++lane.helpers;
     ++registry.helpers;
+    return true;
+}
+
+// Moves the calling helper to the lane of `work` of the mount that holds
+// `place` when that lane has room and the one it leaves has nothing queued:
+// a walk then goes on without a new thread, and every lane still counts
+// exactly the helpers that serve it.
+bool MoveHelper(const QByteArray& place, Work work) {
+    if (tServed == nullptr) return false;
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    const LaneKey to(registry.mounts.MountOf(place), work);
+    if (to == *tServed) return true;
+    const auto from = registry.lanes.find(*tServed);
+    if (from == registry.lanes.end() || !from->second.queue.empty()) return false;
+    const auto target = registry.lanes.find(to);
+    if (target != registry.lanes.end() && target->second.helpers >= kHelpersPerMount) return false;
+    if (--from->second.helpers == 0) registry.lanes.erase(from);
+    ++registry.lanes[to].helpers;
+    *tServed = to;
     return true;
 }
 
@@ -198,21 +226,25 @@ struct Way {
 // there until the walk enters another mount, whose lookup lane takes the
 // rest, or ends, when the question goes to the mount of the place reached
 // (where a failed walk stopped: the question then meets the same answer).
-// Without a helper to be had the walk goes on here.
+// The helper itself moves on with the walk where it can; without a helper
+// to be had the walk goes on here.
 void Walk(const std::shared_ptr<Way>& way) {
     QByteArray mount = MountOf(way->walk.Real());
     for (;;) {
         if (way->Superseded()) return;  // not asked at all
         if (way->walk.Done()) {
-            if (!Enqueue(way->walk.Real(), Work::kQuestion, way->line, way->number, way->job)) {
+            if (MoveHelper(way->walk.Real(), Work::kQuestion) ||
+                !Enqueue(way->walk.Real(), Work::kQuestion, way->line, way->number, way->job)) {
                 way->job();
             }
             return;
         }
         way->walk.Step();
         QByteArray reached = MountOf(way->walk.Real());
-        if (reached == mount) continue;
+        // A walk that ends on a mount point has nothing to look up there.
+        if (reached == mount || way->walk.Done()) continue;
         mount = std::move(reached);
+        if (MoveHelper(way->walk.Real(), Work::kLookup)) continue;
         if (Enqueue(way->walk.Real(), Work::kLookup, way->line, way->number,
                     [way] { Walk(way); })) {
             return;

@@ -86,6 +86,8 @@ TEST(PathWalkTest, ReachesWhereTheKernelGoesAndFailsAsItFails) {
         EXPECT_EQ(walked.real, row.real) << row.path.constData();
         EXPECT_EQ(walked.error, row.error) << row.path.constData();
     }
+    // QTemporaryDir removes by text, which a name that is not UTF-8 is not.
+    ::rmdir((base + "/name\nwith newline \xff").constData());
 }
 
 // A path longer than PATH_MAX, which no single call takes, is walked all the
