@@ -41,8 +41,10 @@ class MountTable {
   public:
     // The mount point that holds the absolute path `path`: the longest
     // mount point that is `path` or a folder above it.
-    QByteArray MountOf(const QByteArray& path) {
-        Refresh();
+    // `asRead`: from the table as last read, without asking the kernel
+    // whether it changed (between the steps of one walk).
+    QByteArray MountOf(const QByteArray& path, bool asRead = false) {
+        if (!asRead) Refresh();
         QByteArray best = "/";
         for (const QByteArray& point : points_) {
             if (point.size() <= best.size() || !path.startsWith(point)) continue;
@@ -203,10 +205,10 @@ bool MoveHelper(const QByteArray& place, Work work) {
     return true;
 }
 
-QByteArray MountOf(const QByteArray& place) {
+QByteArray MountOf(const QByteArray& place, bool asRead = false) {
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
-    return registry.mounts.MountOf(place);
+    return registry.mounts.MountOf(place, asRead);
 }
 
 // One ask on its way to the place its path names.
@@ -240,7 +242,7 @@ void Walk(const std::shared_ptr<Way>& way) {
             return;
         }
         way->walk.Step();
-        QByteArray reached = MountOf(way->walk.Real());
+        QByteArray reached = MountOf(way->walk.Real(), true);
         // A walk that ends on a mount point has nothing to look up there.
         if (reached == mount || way->walk.Done()) continue;
         mount = std::move(reached);
