@@ -104,7 +104,7 @@ struct Lane {
 struct Registry {
     std::mutex mutex;
     MountTable mounts;
-    std::map<std::pair<QByteArray, Work>, Lane> lanes;  // by mount point
+    std::map<std::pair<QByteArray, Work>, Lane> lanes;  // by mount point and work
     int helpers = 0;
 };
 
