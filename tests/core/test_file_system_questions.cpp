@@ -227,6 +227,9 @@ TEST_F(FileSystemQuestionsTest, AHungMountReachedAnyWayHoldsOnlyItsOwnHelpers) {
         [&] { return fs_questions::HelperCount() - before <= 2 * fs_questions::kHelpersPerMount; },
         10000));
     for (const auto& slot : slots) EXPECT_TRUE(slot->Waiting());
+    // Gone before the mount answers: their questions end without answers
+    // (late answers are the other tests' matter).
+    slots.clear();
     mount.Release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return fs_questions::HelperCount() == before; }, 10000));
 }
