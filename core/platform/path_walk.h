@@ -10,6 +10,11 @@
 // one) up to the kernel's own limit, then the walk ends with ELOOP; ".." goes
 // up from where the walk stands, never by cutting the text. A path longer
 // than PATH_MAX is walked all the same, as no step takes more than one name.
+// One kind of link is followed differently by the kernel: the links of
+// /proc/PID/fd/, cwd and root lead to the object itself, while the walk
+// follows their text, which names the same place unless the file was
+// deleted or is no file at all (a socket, a pipe): then the walk ends with
+// ENOENT in that /proc folder.
 
 #include <QByteArray>
 #include <QList>
