@@ -56,13 +56,6 @@ void SetScreenSizeOverride(QSize size);  // an invalid size removes the override
 // pinned screen.
 QRect AvailableGeometry();
 
-// The program's task-bar entry. This desktop has nothing that stands for it,
-// so the last command is only recorded, for tests to read.
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOW = 5;
-void ShowWindow(int command);
-int LastShowWindowCommand();  // -1 before the first call
-
 // Nearest integer, a half going to the even neighbour (357.5 -> 358, 358.5 -> 358).
 int RoundHalfEven(double value);
 
