@@ -8,7 +8,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <exception>
 #include <functional>
 
 class QMessageBox;

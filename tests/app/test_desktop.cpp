@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
 #include "desktop/desktop_opener.h"
 #include "main_window/u_menu.h"
@@ -20,7 +19,6 @@
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
-#include "u_global.h"
 #include "widgets/directory_edit.h"
 #include "windows/u_hilfe.h"
 #include "windows/u_ueber.h"
