@@ -1,7 +1,7 @@
 // The program among the desktop's own conventions, as far as they show without
 // a window manager: what kind of window each one asks the desktop for, the
 // desktop entry the windows belong to, and Qt's own texts in the language of
-// the settings. tests/ui/test_desktop_x11.cpp reads the same on a real X server.
+// the settings. tests/ui/windows/test_desktop_x11.cpp reads the same on a real X server.
 
 #include <gtest/gtest.h>
 
