@@ -1,13 +1,12 @@
 #include "byte_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/path_at.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -27,19 +26,12 @@ bool MemorySource::ReadAt(std::uint64_t offset, void* into, std::size_t length) 
 
 std::unique_ptr<FileSource> FileSource::Open(const QByteArray& path) {
     if (path.isEmpty() || path.contains('\0')) return nullptr;
-    struct stat status {};
-    // Checked before opening so that opening itself has no side effect on a
-    // device, and again on the open descriptor in case the entry was swapped.
     const PathAt at(path);
-    if (!at.ok() || ::fstatat(at.dir(), at.name(), &status, 0) != 0 || !S_ISREG(status.st_mode)) {
-        return nullptr;
-    }
-    UniqueFd fd(::openat(at.dir(), at.name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return nullptr;
-    }
+    if (!at.ok()) return nullptr;
+    regular_file::Opened file = regular_file::Open(at.dir(), at.name());
+    if (!file.opened()) return nullptr;
     return std::unique_ptr<FileSource>(
-        new FileSource(std::move(fd), static_cast<std::uint64_t>(status.st_size)));
+        new FileSource(std::move(file.fd), static_cast<std::uint64_t>(file.status.st_size)));
 }
 
 std::uint64_t FileSource::Size() const { return size_; }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "platform/unique_fd.h"
 
 namespace {
@@ -308,15 +309,14 @@ Outcome ReplaceByNewFile(int folder, const QByteArray& name, const struct stat* 
 // overwritten in place. Room for the whole new content is reserved before
 // the first byte changes, so a full disk fails with the old content intact.
 void ImPlatzSchreiben(const QByteArray& ziel, const struct stat& alt, const QByteArray& inhalt) {
-    const UniqueFd datei(Sys("open in place", [&] {
-        return ::open(ziel.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    }));
-    if (!datei.valid()) Fehler("open");
-    struct stat offen {};
-    if (::fstat(datei.get(), &offen) != 0) Fehler("fstat");
+    if (const int injected = Step("open in place")) Fehler("open", injected);
+    const regular_file::Opened offen =
+        regular_file::Open(AT_FDCWD, ziel.constData(), {.access = O_WRONLY, .followLink = false});
+    if (offen.error != 0) Fehler("open", offen.error);
     // Swapped for something else since it was examined: not written.
-    if (!GleicheDatei(offen, alt)) Fehler("open", EAGAIN);
-    NurNormaleDatei(offen.st_mode);
+    if (!GleicheDatei(offen.status, alt)) Fehler("open", EAGAIN);
+    NurNormaleDatei(offen.status.st_mode);
+    const int datei = offen.fd.get();
     // The size stays while room is reserved: a writer killed before its
     // first byte leaves the old content as it was, without a zero tail. A
     // reservation that keeps the size is not held to the file size limit,
@@ -328,7 +328,7 @@ void ImPlatzSchreiben(const QByteArray& ziel, const struct stat& alt, const QByt
     }
     if (Sys("reserve room",
             [&] {
-                return ::fallocate(datei.get(), FALLOC_FL_KEEP_SIZE, 0,
+                return ::fallocate(datei, FALLOC_FL_KEEP_SIZE, 0,
                                    std::max<off_t>(inhalt.size(), 1));
             }) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
@@ -336,18 +336,18 @@ void ImPlatzSchreiben(const QByteArray& ziel, const struct stat& alt, const QByt
     }
     if (const int injected = Step("write in place")) Fehler("write", injected);
     for (qsizetype geschrieben = 0; geschrieben < inhalt.size();) {
-        const ssize_t n = ::pwrite(datei.get(), inhalt.constData() + geschrieben,
+        const ssize_t n = ::pwrite(datei, inhalt.constData() + geschrieben,
                                    static_cast<std::size_t>(inhalt.size() - geschrieben),
                                    static_cast<off_t>(geschrieben));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) Fehler("write");
         geschrieben += n;
     }
-    if (Sys("truncate",
-            [&] { return ::ftruncate(datei.get(), static_cast<off_t>(inhalt.size())); }) != 0) {
+    if (Sys("truncate", [&] { return ::ftruncate(datei, static_cast<off_t>(inhalt.size())); }) !=
+        0) {
         Fehler("ftruncate");
     }
-    if (Sys("sync in place", [&] { return ::fsync(datei.get()); }) != 0) Fehler("fsync");
+    if (Sys("sync in place", [&] { return ::fsync(datei); }) != 0) Fehler("fsync");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "ini_datei.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,7 @@
 #include <system_error>
 
 #include "datei_ersetzen.h"
-#include "platform/unique_fd.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -23,28 +22,22 @@ QString SchreibFehler(const QString& dateiName, const QString& grund) {
 }
 
 // The whole file; nothing when it does not exist. Only a regular file is read:
-// a FIFO or a device under the settings name would block or never end, so
-// it is refused (O_NONBLOCK keeps the open itself from waiting for a writer).
+// a FIFO or a device under the settings name would block or never end.
 std::optional<QByteArray> LiesGanz(const QString& dateiName) {
-    const UniqueFd datei(::open(QFile::encodeName(dateiName).constData(),
-                                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!datei.valid()) {
-        if (errno == ENOENT) return std::nullopt;
-        throw IniDateiFehler(LeseFehler(dateiName, qt_error_string(errno)));
-    }
-    struct stat info {};
-    if (::fstat(datei.get(), &info) != 0) {
-        throw IniDateiFehler(LeseFehler(dateiName, qt_error_string(errno)));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw IniDateiFehler(LeseFehler(dateiName, S_ISDIR(info.st_mode)
+    const regular_file::Opened datei =
+        regular_file::Open(AT_FDCWD, QFile::encodeName(dateiName).constData());
+    if (datei.error == ENOENT) return std::nullopt;
+    if (datei.error != 0) throw IniDateiFehler(LeseFehler(dateiName, qt_error_string(datei.error)));
+    if (!datei.opened()) {
+        throw IniDateiFehler(LeseFehler(dateiName, S_ISDIR(datei.status.st_mode)
                                                        ? qt_error_string(EISDIR)
                                                        : QStringLiteral("Not a regular file")));
     }
+    const int fd = datei.fd.get();
     QByteArray bytes;
     char puffer[65536];
     for (;;) {
-        const ssize_t gelesen = ::read(datei.get(), puffer, sizeof puffer);
+        const ssize_t gelesen = ::read(fd, puffer, sizeof puffer);
         if (gelesen == 0) return bytes;
         if (gelesen < 0) {
             if (errno == EINTR) continue;

@@ -1,7 +1,5 @@
 #include "text_preview.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QStringDecoder>
@@ -9,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/path_at.h"
-#include "platform/pseudo_file_system.h"
+#include "platform/regular_file.h"
 #include "platform/unique_fd.h"
 
 namespace {
@@ -38,18 +36,12 @@ UniqueFd OpenForPreview(const QByteArray& nativePath) {
     if (nativePath.contains('\0')) ThrowForErrno(ENOENT);
     const PathAt at(nativePath);
     if (!at.ok()) ThrowForErrno(at.error());
-    // Checked before opening, on a descriptor that only names the file:
-    // opening a FIFO waits for a writer, opening a device may act on it.
-    const UniqueFd named(::openat(at.dir(), at.name(), O_PATH | O_CLOEXEC));
-    struct stat info {};
-    if (!named.valid() || ::fstat(named.get(), &info) != 0) ThrowForErrno(errno);
-    if (!S_ISREG(info.st_mode) || pseudo_file_system::Holds(named.get())) return {};
-    UniqueFd file(::openat(at.dir(), at.name(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0) ThrowForErrno(errno);
-    // The entry may have been replaced between the two calls.
-    if (::fstat(file.get(), &info) != 0) ThrowForErrno(errno);
-    if (!S_ISREG(info.st_mode) || pseudo_file_system::Holds(file.get())) return {};
-    return file;
+    // A file of a pseudo file system is made as it is read: its reading can
+    // take something away or never end.
+    regular_file::Opened file =
+        regular_file::Open(at.dir(), at.name(), {.refusePseudoFiles = true});
+    if (file.error != 0) ThrowForErrno(file.error);
+    return std::move(file.fd);
 }
 
 // The file's lines, its bytes fetched in chunks as the lines need them, up to

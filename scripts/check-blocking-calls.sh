@@ -43,7 +43,6 @@ allowed=(
     "ui/results_list/result_list_save.cpp|::stat(folder.constData()|the body of the save's look at its target folder"
     "ui/results_list/result_list_save.cpp|DateiErsetzen(fileName, details ? DetailsCsv(|the body of the save's question: the details read and the file written"
     "ui/results_list/result_list_save.cpp|QFileInfo proposedFile(proposed)|only the proposed name's folder and file name are taken from it, no look-up"
-    "ui/info_pane/info_pane.cpp|GatherFileDetails(resultLine)|to move: ShowFileInfo gathers on the caller's thread; only tests call it, the window gathers through the pane's question"
 )
 
 # Patterns (extended regular expressions) and what they catch.

@@ -3,7 +3,6 @@
 #include <QChar>
 #include <QList>
 #include <array>
-#include <cstdint>
 #include <vector>
 
 namespace {

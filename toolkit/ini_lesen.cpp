@@ -8,7 +8,6 @@
 
 #include "einstellungen_schema.h"
 #include "ini_datei.h"
-#include "prog_version.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"

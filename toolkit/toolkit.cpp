@@ -20,7 +20,6 @@ namespace {
 bool terminated = false;
 int terminateExitCode = 0;
 QSize screenSizeOverride;
-int lastShowWindowCommand = -1;
 DialogHook dialogHook;
 QString applicationTitle;
 // Owned by the application object; replaced at each choice of language.
@@ -129,10 +128,6 @@ QRect AvailableGeometry() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
-
-void ShowWindow(int command) { lastShowWindowCommand = command; }
-
-int LastShowWindowCommand() { return lastShowWindowCommand; }
 
 int RoundHalfEven(double value) {
     const double below = std::floor(value);

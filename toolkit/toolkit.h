@@ -8,7 +8,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <exception>
 #include <functional>
 
 class QMessageBox;
@@ -55,13 +54,6 @@ void SetScreenSizeOverride(QSize size);  // an invalid size removes the override
 // its panels and docks), in pixels. With the screen size pinned: all of the
 // pinned screen.
 QRect AvailableGeometry();
-
-// The program's task-bar entry. This desktop has nothing that stands for it,
-// so the last command is only recorded, for tests to read.
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOW = 5;
-void ShowWindow(int command);
-int LastShowWindowCommand();  // -1 before the first call
 
 // Nearest integer, a half going to the even neighbour (357.5 -> 358, 358.5 -> 358).
 int RoundHalfEven(double value);

@@ -1,7 +1,7 @@
 // The program among the desktop's own conventions, as far as they show without
 // a window manager: what kind of window each one asks the desktop for, the
 // desktop entry the windows belong to, and Qt's own texts in the language of
-// the settings. tests/ui/test_desktop_x11.cpp reads the same on a real X server.
+// the settings. tests/ui/windows/test_desktop_x11.cpp reads the same on a real X server.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
 #include "desktop/desktop_opener.h"
 #include "main_window/u_menu.h"
@@ -20,7 +19,6 @@
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
-#include "u_global.h"
 #include "widgets/directory_edit.h"
 #include "windows/u_hilfe.h"
 #include "windows/u_ueber.h"

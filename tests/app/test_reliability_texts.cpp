@@ -27,7 +27,6 @@
 #include "message_box_catcher.h"
 #include "results_list/result_list_box.h"
 #include "temporary_working_directory.h"
-#include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_start.h"

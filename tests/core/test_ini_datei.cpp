@@ -16,11 +16,13 @@
 #include "child_process.h"
 #include "ini_datei.h"
 #include "replace_counter.h"
+#include "temporary_working_directory.h"
 
 using namespace std::literals;
 using test_support::LimitFileSize;
 using test_support::ReplaceCounter;
 using test_support::RunInChild;
+using test_support::TemporaryWorkingDirectory;
 
 namespace {
 
@@ -519,6 +521,47 @@ TEST_F(IniDateiTest, DirectoryOrFifoIsUnreadable) {
     EXPECT_THROW(IniDatei{Path()}, IniDateiFehler);
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo.ini")).constData(), 0644), 0);
     EXPECT_THROW(IniDatei{Path("fifo.ini")}, IniDateiFehler);
+}
+
+// Found by fuzzing: a file without a byte-order mark whose first line, once
+// its leading blanks and control characters are trimmed, begins with the
+// bytes of one. The rewrite must not turn them into a mark: the file would
+// then be read as UTF-16 (or lose its first line's meaning) at the next
+// start.
+TEST(RewriteOfUtf8WithoutMark, FirstLineThatLooksLikeAByteOrderMarkStaysALine) {
+    for (const QByteArray& mark :
+         {QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")}) {
+        TemporaryWorkingDirectory cwd;
+        const QByteArray first = mark + "[Stray]";
+        ASSERT_TRUE(cwd.Write(QStringLiteral("kelmora.ini"), " " + first + "\n[Init]\nTitel=T\n"));
+        IniDatei(QStringLiteral("kelmora.ini"))
+            .WriteString(QStringLiteral("Init"), QStringLiteral("SC"), QStringLiteral("1"));
+        const QByteArray once = cwd.Read(QStringLiteral("kelmora.ini"));
+
+        IniDatei again(QStringLiteral("kelmora.ini"));
+        EXPECT_EQ(again.ReadString(QStringLiteral("Init"), QStringLiteral("Titel"), {}), "T");
+        EXPECT_EQ(again.ReadString(QStringLiteral("Init"), QStringLiteral("SC"), {}), "1");
+        EXPECT_EQ(again.ReadString(QStringLiteral("Stray"), QStringLiteral("x"), "none"), "none");
+        EXPECT_TRUE(once.contains(first + "\r\n[Init]\r\n")) << mark.toHex().constData();
+        again.WriteString(QStringLiteral("Init"), QStringLiteral("SC"), QStringLiteral("1"));
+        EXPECT_EQ(cwd.Read(QStringLiteral("kelmora.ini")), once) << mark.toHex().constData();
+    }
+}
+
+// Found by fuzzing: a key beginning with "[" and a value ending in "]" make
+// a line that reads back as a section header, so the value is lost. Such a
+// write is refused like any other the file could not give back, and the
+// file stays as it was.
+TEST(WriteThatCouldNotBeReadBack, KeyLineThatWouldReadAsASectionIsRefused) {
+    TemporaryWorkingDirectory cwd;
+    const QByteArray before = "[Init]\r\nTitel=T\r\n";
+    ASSERT_TRUE(cwd.Write(QStringLiteral("kelmora.ini"), before));
+    IniDatei ini(QStringLiteral("kelmora.ini"));
+    EXPECT_THROW(ini.WriteString(QStringLiteral("Init"), QStringLiteral("[Language]"),
+                                 QStringLiteral("[Language]")),
+                 std::invalid_argument);
+    EXPECT_EQ(cwd.Read(QStringLiteral("kelmora.ini")), before);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Init"), QStringLiteral("Titel"), {}), "T");
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "child_process.h"
 #include "file_attribute.h"

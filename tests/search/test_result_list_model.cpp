@@ -7,7 +7,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>

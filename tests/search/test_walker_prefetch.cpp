@@ -10,22 +10,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.h"
 #include "file_tree_fixture.h"
-#include "platform/unique_fd.h"
 #include "read_gate.h"
 #include "walk_harness.h"
 #include "walker.h"

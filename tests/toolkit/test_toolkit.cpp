@@ -173,13 +173,6 @@ TEST(ScreenSize, PrimaryScreenOrTheOverride) {
     EXPECT_EQ(toolkit::ScreenSize(), real);
 }
 
-TEST(ShowWindow, RecordsTheLastCommand) {
-    toolkit::ShowWindow(toolkit::SW_HIDE);
-    EXPECT_EQ(toolkit::LastShowWindowCommand(), toolkit::SW_HIDE);
-    toolkit::ShowWindow(toolkit::SW_SHOW);
-    EXPECT_EQ(toolkit::LastShowWindowCommand(), toolkit::SW_SHOW);
-}
-
 TEST(ProcessMessages, RunsQueuedEventsAndReturns) {
     int ran = 0;
     QTimer::singleShot(0, qApp, [&] { ++ran; });

@@ -90,10 +90,6 @@ void ShowFileDetails(RichMemo& pane, const FileDetails& details) {
     if (details.stop == FileDetails::Stop::InPreview) std::rethrow_exception(details.error);
 }
 
-void ShowFileInfo(RichMemo& pane, const QByteArray& resultLine) {
-    ShowFileDetails(pane, GatherFileDetails(resultLine));
-}
-
 void ShowFileDetailsPending(RichMemo& pane, const QByteArray& resultLine, const QString& note) {
     const ResultLineParts parts = SplitResultLine(resultLine);
     ShowHeadingAndDirectory(pane, QString::fromUtf8(parts.name),

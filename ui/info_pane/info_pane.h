@@ -16,12 +16,6 @@ struct FileDetails;
 // was appended stays.
 void ShowFileDetails(RichMemo& pane, const FileDetails& details);
 
-// Gathers the details of `resultLine`, the line's native path bytes, and
-// draws them: the pane is cleared only after everything has been read. A text
-// file that cannot be opened or read throws PreviewError after the lines
-// before it have been drawn.
-void ShowFileInfo(RichMemo& pane, const QByteArray& resultLine);
-
 // What the pane shows of `resultLine` while its file does not answer: the
 // heading and the directory, which the line itself gives, then `note`.
 void ShowFileDetailsPending(RichMemo& pane, const QByteArray& resultLine, const QString& note);

@@ -254,7 +254,6 @@ void TF_Menu::FormActivate() {
         Men_Deutsch->setChecked(*language == Language::Deutsch);
         Men_English->setChecked(*language == Language::English);
     }
-    toolkit::ShowWindow(toolkit::SW_SHOW);
 }
 
 void TF_Menu::ZeitNullen() { Pan_Zeit->setText(QStringLiteral("00:00:00")); }

@@ -3,7 +3,6 @@
 // when it closes; the instance pointer empties itself with the window.
 
 #include "main_window/u_menu.h"
-#include "toolkit.h"
 #include "windows/u_hilfe.h"
 #include "windows/u_ueber.h"
 
@@ -12,7 +11,6 @@ void TF_Menu::Men_HilfeClick() {
     F_Hilfe = form.get();
     form->ShowModal();
     form.reset();
-    toolkit::ShowWindow(toolkit::SW_SHOW);
 }
 
 void TF_Menu::Men_UeberClick() {
@@ -20,5 +18,4 @@ void TF_Menu::Men_UeberClick() {
     F_Ueber = form.get();
     form->ShowModal();
     form.reset();
-    toolkit::ShowWindow(toolkit::SW_SHOW);
 }

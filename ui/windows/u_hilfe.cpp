@@ -64,10 +64,6 @@ void TF_Hilfe::FormActivate() {
     Btn_Zurueck->setGeometry(Width() - 90, Height() - 40, 75, 25);
     Mem_Hilfe->setGeometry(10, 10, Width() - 20, Btn_Zurueck->y() - 20);
     SetCaption(Einstellungen.IDText[IdText::HilfeTitel]);
-    toolkit::ShowWindow(toolkit::SW_SHOW);
 }
 
-void TF_Hilfe::Btn_ZurueckClick() {
-    toolkit::ShowWindow(toolkit::SW_HIDE);
-    Close();
-}
+void TF_Hilfe::Btn_ZurueckClick() { Close(); }

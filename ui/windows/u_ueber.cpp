@@ -52,7 +52,6 @@ void TF_Ueber::FormCreate() {
 }
 
 void TF_Ueber::FormActivate() {
-    toolkit::ShowWindow(toolkit::SW_SHOW);
     SetWidth(kWidth);
     SetHeight(kHeight);
     const int w = Width();
@@ -76,7 +75,4 @@ void TF_Ueber::FormActivate() {
     SetCaption(Einstellungen.IDText[IdText::Ueber]);
 }
 
-void TF_Ueber::Btn_ZurueckClick() {
-    toolkit::ShowWindow(toolkit::SW_HIDE);
-    Close();
-}
+void TF_Ueber::Btn_ZurueckClick() { Close(); }

@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "child_process.h"
+#include "file_details.h"
 #include "info_pane/info_pane.h"
 #include "info_pane/rich_memo.h"
 #include "pe_builder.h"
@@ -41,7 +42,7 @@ Shown ShowPane(const QByteArray& line) {
     RichMemo pane(&edit);
     Shown shown;
     try {
-        ShowFileInfo(pane, line);
+        ShowFileDetails(pane, GatherFileDetails(line));
     } catch (const PreviewError& error) {
         shown.error = QString::fromUtf8(error.what());
     }

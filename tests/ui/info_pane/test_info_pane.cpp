@@ -118,7 +118,7 @@ class PaneFixture {
     }
 
     QStringList Show(const QByteArray& line) {
-        ShowFileInfo(pane_, line);
+        ShowFileDetails(pane_, GatherFileDetails(line));
         return Lines();
     }
 
@@ -350,7 +350,7 @@ TEST_F(InfoPaneFixture, HeadingIsDrawnCentredFromTheFirstUpdateOn) {
 TEST_F(InfoPaneFixture, TextFileThatCannotBeOpenedKeepsTheLinesBeforeIt) {
     const QByteArray line = PathOf("gone.txt");
     try {
-        ShowFileInfo(pane_, line);
+        ShowFileDetails(pane_, GatherFileDetails(line));
         FAIL() << "no error raised";
     } catch (const PreviewError& error) {
         EXPECT_STREQ(error.what(), "File not found");

@@ -121,7 +121,6 @@ TEST_F(MainWindow, ActivationRestoresSizePlaceAndCheckMarks) {
     EXPECT_TRUE(form->Men_DateiInfo->isChecked());
     EXPECT_TRUE(form->Men_Deutsch->isChecked());
     EXPECT_FALSE(form->Men_English->isChecked());
-    EXPECT_EQ(toolkit::LastShowWindowCommand(), toolkit::SW_SHOW);
 
     // The user enlarges and moves the window, unchecks Datei-Info, and
     // another window takes the focus for a while.

@@ -1,7 +1,7 @@
 // The help and about windows: the help text per language code, the placement
 // on different screens, the about window's boxes, colours and texts, and the
 // opening from the main window's menu (fresh window each time, freed after,
-// re-centred on every activation, the task-bar entry hidden and shown).
+// re-centred on every activation, the main window shown after it).
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@
 #include "main_window/u_menu.h"
 #include "main_window_session.h"
 #include "temporary_working_directory.h"
-#include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
 #include "windows/logo_window_look.h"
@@ -306,45 +305,41 @@ TEST_F(OpenedFromMenu, HelpWindowIsBuiltAnewAndFreedAtEachOpening) {
         Einstellungen.Sprache = QString::fromLatin1(sprache);
         WhileOpen<TF_Hilfe>(menu_->Men_Hilfe, F_Hilfe, [&](TF_Hilfe& form) {
             opened.emplace_back(&form);
-            EXPECT_EQ(toolkit::LastShowWindowCommand(), toolkit::SW_SHOW);
             EXPECT_EQ(MemoLines(form).size(), 17);
             MoveAndReactivate(form);
             EXPECT_EQ(QPoint(form.Left(), form.Top()), QPoint(358, 199));
             QTest::mouseClick(form.Btn_Zurueck, Qt::LeftButton);
-            // The back button hides the task-bar entry before the window closes.
-            EXPECT_EQ(toolkit::LastShowWindowCommand(), toolkit::SW_HIDE);
+            EXPECT_FALSE(form.isVisible());
         });
         EXPECT_TRUE(F_Hilfe.isNull());
-        EXPECT_EQ(toolkit::LastShowWindowCommand(), toolkit::SW_SHOW);
+        EXPECT_TRUE(menu_->isVisible());
     }
     ASSERT_EQ(opened.size(), 2U);
     EXPECT_TRUE(opened[0].isNull());
     EXPECT_TRUE(opened[1].isNull());
 }
 
-TEST_F(OpenedFromMenu, AboutWindowClosedByItsTitleBarShowsTheTaskBarEntryAgain) {
+TEST_F(OpenedFromMenu, AboutWindowClosedByItsTitleBarIsFreed) {
     QPointer<TF_Ueber> opened;
     WhileOpen<TF_Ueber>(menu_->Men_Ueber, F_Ueber, [&](TF_Ueber& form) {
         opened = &form;
-        EXPECT_EQ(toolkit::LastShowWindowCommand(), toolkit::SW_SHOW);
         MoveAndReactivate(form);
         EXPECT_EQ(QPoint(form.Left(), form.Top()), QPoint(358, 184));
         EXPECT_EQ(form.Img_Logo->geometry(), QRect(277, 255, 96, 96));
-        toolkit::ShowWindow(toolkit::SW_HIDE);  // stands for a hidden entry
-        form.close();                           // the title bar's close button
+        form.close();  // the title bar's close button
     });
     EXPECT_TRUE(opened.isNull());
     EXPECT_TRUE(F_Ueber.isNull());
-    EXPECT_EQ(toolkit::LastShowWindowCommand(), toolkit::SW_SHOW);
+    EXPECT_TRUE(menu_->isVisible());
 }
 
 TEST_F(OpenedFromMenu, AboutWindowBackButtonClosesIt) {
     WhileOpen<TF_Ueber>(menu_->Men_Ueber, F_Ueber, [&](TF_Ueber& form) {
         QTest::mouseClick(form.Btn_Zurueck, Qt::LeftButton);
-        EXPECT_EQ(toolkit::LastShowWindowCommand(), toolkit::SW_HIDE);
+        EXPECT_FALSE(form.isVisible());
     });
     EXPECT_TRUE(F_Ueber.isNull());
-    EXPECT_EQ(toolkit::LastShowWindowCommand(), toolkit::SW_SHOW);
+    EXPECT_TRUE(menu_->isVisible());
 }
 
 }  // namespace
