@@ -16,7 +16,8 @@
 #   - GIO's synchronous file calls (g_file_* other than those that only
 #     build or read a GFile's name, and other than *_async and *_finish);
 #   - the project's own functions that ask the file system about a path
-#     (file_info::, DetailsCsv, DateiErsetzen, GatherFileDetails).
+#     (file_info::, DetailsCsv, DateiErsetzen, GatherFileDetails, PathKindOf,
+#     MakeEmptyFolder).
 # A finding is allowed only by an entry of `allowed` below: its file, a piece
 # of its line, and why it cannot wait for a file system that does not answer
 # (or "to move": a known wait that is still to be moved onto the questions).
@@ -33,16 +34,15 @@ allowed=(
     "ui/desktop/file_manager_freedesktop.cpp|QDir::currentPath()|the working directory's name (getcwd); asks no file system"
     "ui/widgets/directory_edit.cpp|QDir::currentPath()|the working directory's name (getcwd); asks no file system"
     "ui/widgets/directory_edit.cpp|QDir::setCurrent(workingDirectory)|back to the working directory the program runs in, which answered at start"
-    "ui/widgets/file_dialog_run.cpp|QFileInfoGather|the name of Qt's gatherer thread, no call"
-    "ui/widgets/file_dialog_run.cpp|tasks.entryList(|/proc/self/task: this process's threads, answered by the kernel, never by a mount"
-    "ui/widgets/file_dialog_run.cpp|std::ifstream(base + \"/comm\")|/proc/self/task: answered by the kernel, never by a mount"
-    "ui/widgets/file_dialog_run.cpp|std::ifstream(base + \"/syscall\")|/proc/self/task: answered by the kernel, never by a mount"
+    "ui/widgets/file_dialog_run.cpp|findChild<QFileSystemModel*>()|Qt's own model of a file dialog, found to watch a signal; asks nothing"
+    "ui/widgets/file_dialog_run.cpp|&QFileSystemModel::directoryLoaded|the signal that a listing arrived; asks nothing"
+    "ui/widgets/file_dialog_run.cpp|MakeEmptyFolder(path)|the body of the question that makes the file dialogs' empty folder"
+    "ui/widgets/answering_file_dialog.cpp|PathKindOf(bytes)|the body of a file dialog's question about a typed path"
     "ui/desktop/desktop_apps.cpp|g_file_query_info(|MimeTypeOf: the body of Open with…'s question (result_context_menu.cpp)"
     "ui/desktop/desktop_trash.cpp|g_file_trash(|MoveToTrash: the body of Move to Trash's question (result_context_menu.cpp)"
     "ui/results_list/result_context_menu.cpp|file_info::Exists|the body of Open's question"
     "ui/results_list/result_list_save.cpp|::stat(folder.constData()|the body of the save's look at its target folder"
     "ui/results_list/result_list_save.cpp|DateiErsetzen(fileName, details ? DetailsCsv(|the body of the save's question: the details read and the file written"
-    "ui/results_list/result_list_save.cpp|QFileInfo proposedFile(proposed)|only the proposed name's folder and file name are taken from it, no look-up"
 )
 
 # Patterns (extended regular expressions) and what they catch.
@@ -53,7 +53,7 @@ patterns=(
     'QFile[[:space:]]+[[:alnum:]_]+|QFile[[:space:]]*[({]|QFile::(exists|copy|remove|rename|link|moveToTrash|permissions|resize|symLinkTarget)'
     'QDir::(setCurrent|currentPath|current\(|root\(|drives)|\.(entryList|entryInfoList|exists|mkpath|rmpath|removeRecursively|canonicalPath)[[:space:]]*\('
     'g_file_[a-z_]+[[:space:]]*\('
-    'file_info::|DetailsCsv[[:space:]]*\(|DateiErsetzen[[:space:]]*\(|GatherFileDetails[[:space:]]*\('
+    'file_info::|DetailsCsv[[:space:]]*\(|DateiErsetzen[[:space:]]*\(|GatherFileDetails[[:space:]]*\(|PathKindOf[[:space:]]*\(|MakeEmptyFolder[[:space:]]*\('
 )
 
 # GIO calls that only build or read a GFile's name, and the asynchronous ones.

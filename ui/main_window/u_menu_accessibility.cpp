@@ -123,6 +123,8 @@ void TF_Menu::BarrierefreiEinrichten() {
     DirEdit->setAccessibleName(Text(texts.verzeichnis));
     DirEdit->Edit()->setAccessibleName(Text(texts.verzeichnis));
     DirEdit->Button()->setAccessibleName(Text(texts.verzeichnisWaehlen));
+    DirEdit->SetDialogWaitNote(
+        Text(InterfaceTextsFor(Einstellungen.Sprache).ergebnisMenue.dialogWaits));
     DirEdit->Button()->setToolTip(
         Text(texts.verzeichnisWaehlen) + QStringLiteral(" (") +
         QKeySequence(Qt::ALT | Qt::Key_Down).toString(QKeySequence::NativeText) + QLatin1Char(')'));

@@ -4,8 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QTimer>
 #include <exception>
 #include <memory>
@@ -28,24 +26,23 @@
 
 namespace {
 
-// As QFileDialog::getSaveFileName, but never in or waiting on a directory
-// that does not answer (file_dialog_run.h): the proposed name's folder, when
-// it does not answer, gives way to the root directory; the name stays.
-QString AskWithDialog(QWidget* parent, const QString& title, const QString& proposed) {
-    const QFileInfo proposedFile(proposed);
-    const QString folder = AnsweringDirectory({proposedFile.path()});
-    auto dialog = std::make_unique<QFileDialog>(parent, title, folder);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->selectFile(proposedFile.fileName());
-    QString chosen;
-    const int result = RunFileDialog(std::move(dialog), [&chosen](QFileDialog& closed) {
-        if (!closed.selectedFiles().isEmpty()) chosen = closed.selectedFiles().constFirst();
-    });
-    return result == QDialog::Accepted ? chosen : QString();
+// The save dialog (file_dialog_run.h), never in or waiting on a folder that
+// does not answer: the proposed name's folder, when it does not answer, gives
+// way to the root directory; the name stays.
+QString AskWithDialog(QWidget* parent, const QString& title, const QString& proposed,
+                      const QString& waitNote) {
+    const qsizetype slash = proposed.lastIndexOf(QLatin1Char('/'));
+    FileDialogRequest request;
+    request.title = title;
+    request.folder = AnsweringDirectory({proposed.left(qMax<qsizetype>(slash, 1))});
+    request.name = proposed.mid(slash + 1);
+    request.waitNote = waitNote;
+    return RunFileDialog(parent, request);
 }
 
+// Empty: the save dialog.
 SaveNameChooser& CurrentChooser() {
-    static SaveNameChooser chooser = AskWithDialog;
+    static SaveNameChooser chooser;
     return chooser;
 }
 
@@ -98,7 +95,6 @@ QByteArray ResultListContent(const ResultListBox& list) {
 }
 
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) {
-    if (!chooser) chooser = AskWithDialog;
     return std::exchange(CurrentChooser(), std::move(chooser));
 }
 
@@ -109,11 +105,14 @@ void SaveResultList(QWidget* parent, const ResultListBox& list, const ResultMenu
     // and what is saved is the list the user asked to save. The lines that
     // name a file are picked and joined by the helper.
     auto taken = std::make_shared<const ResultStore>(list.Model().CopyOfLines());
+    const QString title = QString::fromUtf8(details ? texts.saveDetailsTitle : texts.saveTitle);
+    const QString proposed =
+        QDir::homePath() + QLatin1Char('/') +
+        QString::fromUtf8(details ? texts.saveDetailsFileName : texts.saveFileName);
     const SaveNameChooser chooser = CurrentChooser();
     const QString fileName =
-        chooser(parent, QString::fromUtf8(details ? texts.saveDetailsTitle : texts.saveTitle),
-                QDir::home().filePath(
-                    QString::fromUtf8(details ? texts.saveDetailsFileName : texts.saveFileName)));
+        chooser ? chooser(parent, title, proposed)
+                : AskWithDialog(parent, title, proposed, QString::fromUtf8(texts.dialogWaits));
     if (fileName.isEmpty()) return;
     const QByteArray target = file_manager::AbsolutePath(QFile::encodeName(fileName));
     const QByteArray folder = result_mime::FolderOf(target);

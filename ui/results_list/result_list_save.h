@@ -19,12 +19,13 @@ QByteArray ResultListContent(const ResultListBox& list);
 enum class ListFormat { Paths, Details };
 
 // Asks for the file to save to; an empty name means the user cancelled. The
-// default is the desktop's save dialog; tests put their own in.
+// default is the program's save dialog (file_dialog_run.h); tests put their
+// own in.
 using SaveNameChooser =
     std::function<QString(QWidget* parent, const QString& title, const QString& proposed)>;
 
 // Installs `chooser` (an empty one restores the save dialog) and returns the
-// one it replaces.
+// one it replaces, empty for the save dialog.
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser);
 
 // Asks for a file name and replaces that file's content with the list (a

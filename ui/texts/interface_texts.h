@@ -50,6 +50,9 @@ struct ResultMenuTexts {
     const char* saveWaits;
     const char* saveDone;      // such a save has ended: followed by a line break and the file
     const char* openWithFile;  // that dialog's heading: %1 the file's name, %2 its type
+    // A path typed into the save dialog or the directory chooser has not
+    // answered yet: followed by a line break and the path.
+    const char* dialogWaits;
 };
 
 // The desktop notification when a long search ends while the window is in

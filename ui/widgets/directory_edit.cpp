@@ -1,12 +1,10 @@
 #include "widgets/directory_edit.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <limits>
-#include <memory>
 
 #include "widgets/answering_directory.h"
 #include "widgets/file_dialog_run.h"
@@ -33,6 +31,8 @@ QString TDirectoryEdit::DialogTitle() const { return dialogTitle_; }
 
 void TDirectoryEdit::SetDialogTitle(const QString& title) { dialogTitle_ = title; }
 
+void TDirectoryEdit::SetDialogWaitNote(const QString& note) { waitNote_ = note; }
+
 void TDirectoryEdit::RunDialog() {
     // The wait for the start directory lets events run: a second click then
     // opens no second chooser.
@@ -46,18 +46,15 @@ void TDirectoryEdit::RunDialog() {
     const QString start =
         AnsweringDirectory({text.isEmpty() ? workingDirectory : text, QDir::homePath()});
 
-    auto dialog = std::make_unique<QFileDialog>(window(), dialogTitle_, start);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
-    QStringList chosen;
-    const int result = RunFileDialog(
-        std::move(dialog), [&chosen](QFileDialog& closed) { chosen = closed.selectedFiles(); });
+    FileDialogRequest request;
+    request.kind = AnsweringFileDialog::Kind::ChooseDirectory;
+    request.title = dialogTitle_;
+    request.folder = start;
+    request.waitNote = waitNote_;
+    const QString chosen = RunFileDialog(window(), request);
 
     QDir::setCurrent(workingDirectory);
-    if (result == QDialog::Accepted && !chosen.isEmpty()) {
-        edit_->setText(QDir::toNativeSeparators(chosen.constFirst()));
-    }
+    if (!chosen.isEmpty()) edit_->setText(QDir::toNativeSeparators(chosen));
 }
 
 void TDirectoryEdit::resizeEvent(QResizeEvent* event) {

@@ -23,6 +23,8 @@ class TDirectoryEdit : public QWidget {
     // Title of the chooser.
     QString DialogTitle() const;
     void SetDialogTitle(const QString& title);
+    // Shown in the chooser above a typed path that has not answered yet.
+    void SetDialogWaitNote(const QString& note);
 
     QLineEdit* Edit() const { return edit_; }
     QToolButton* Button() const { return button_; }
@@ -30,7 +32,8 @@ class TDirectoryEdit : public QWidget {
     // Opens the chooser at the field's directory; returns when it is closed.
     // The process's working directory is the same afterwards. A directory that
     // does not answer (a hung mount) is not started in: the home directory
-    // instead (see answering_directory.h).
+    // instead (see answering_directory.h); a folder typed into the chooser is
+    // looked up off the window's thread (answering_file_dialog.h).
     void RunDialog();
 
   Q_SIGNALS:
@@ -44,5 +47,6 @@ class TDirectoryEdit : public QWidget {
     QLineEdit* edit_;
     QToolButton* button_;
     QString dialogTitle_;
+    QString waitNote_;
     bool choosing_ = false;
 };

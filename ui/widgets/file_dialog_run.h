@@ -1,24 +1,44 @@
 #pragma once
 
-// Qt's file dialog (the one drawn by Qt itself) lists directories on a
-// gatherer thread and, when destroyed, waits for that thread; a directory
-// that does not answer (a hung network mount, even one that is merely an
-// entry of the directory shown) makes that wait last until the mount
-// answers. It also keeps a history of directories in Qt's settings shared by
-// every Qt program, which a later dialog looks up on the window's thread.
+// Shows the program's file dialogs (answering_file_dialog.h) so that the
+// window never waits for them.
 //
-// RunFileDialog shows such a dialog so that the window never waits for it:
-// history entries that do not answer are left out before it opens, and once
-// closed it is destroyed only while no gatherer thread is busy; otherwise it
-// is kept, hidden, and tried again at each later run (a dialog held for good
-// is taken by the end of the process, which waits for no thread).
+// Qt's dialog lists folders on a helper thread of its own, and destroying the
+// dialog waits for that thread; a folder that does not answer (a hung network
+// mount, even one that is merely an entry of the folder shown) makes that
+// wait last until the mount answers. So a dialog is never destroyed: once
+// closed it is sent to an empty folder of the program's own
+// (platform/empty_folder.h), and as its helper lists folders one after the
+// other, the arrival of that listing shows that the helper has finished all
+// it was asked before. Only such a resting dialog is opened again; while none
+// of the kind rests, a new one is made, up to four of a kind: a dialog stuck
+// on a dead mount holds its thread and its memory until the mount answers,
+// and is then reused. Past four, or without that folder (it could not be
+// made), a closed dialog is reused as it is: a helper still waiting leaves
+// its listings empty, but never holds the window.
+//
+// Qt also keeps a history of folders in the settings shared by every Qt
+// program, which it looks up on the window's thread; the entries that do not
+// answer are left out before each opening. As no dialog is destroyed, none
+// writes that history back.
 
-#include <QFileDialog>
-#include <functional>
-#include <memory>
+#include <QString>
 
-// Runs `dialog` modally (made to start in a directory that answers, see
-// answering_directory.h) and returns what exec() returned; `take` reads what
-// it needs from the closed dialog before it may be destroyed.
-int RunFileDialog(std::unique_ptr<QFileDialog> dialog,
-                  const std::function<void(QFileDialog&)>& take);
+#include "widgets/answering_file_dialog.h"
+
+class QWidget;
+
+struct FileDialogRequest {
+    AnsweringFileDialog::Kind kind = AnsweringFileDialog::Kind::SaveFile;
+    QString title;
+    // Where it opens: a folder that answers (answering_directory.h).
+    QString folder;
+    // The name proposed in the name field; the chooser proposes none.
+    QString name;
+    // Shown above a typed path that keeps silent.
+    QString waitNote;
+};
+
+// Opens the dialog modally over `parent` and returns the absolute path
+// accepted, or an empty string when it was cancelled.
+QString RunFileDialog(QWidget* parent, const FileDialogRequest& request);

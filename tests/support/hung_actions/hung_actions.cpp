@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,11 +66,13 @@ class StallMeter : public QObject {
 };
 
 // Answers every modal dialog once it has been open for a moment, as a user
-// would: a save dialog with a new file in `saveFolder`, any other one by
-// cancelling or closing it.
+// would: a file dialog with `typed` typed into its name field and Return,
+// when a row asked for that; else a save dialog with a new file in
+// `saveFolder`, any other one by cancelling or closing it.
 class DialogAnswerer : public QObject {
   public:
-    explicit DialogAnswerer(QString saveFolder) : saveFolder_(std::move(saveFolder)) {
+    DialogAnswerer(QString saveFolder, const QString& typed, std::vector<std::string>& failures)
+        : saveFolder_(std::move(saveFolder)), typed_(typed), failures_(failures) {
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { Look(); });
         timer_.start(10ms);
     }
@@ -87,6 +90,10 @@ class DialogAnswerer : public QObject {
         seen_ = nullptr;
         ++answered_;
         auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (files != nullptr && !typed_.isEmpty()) {
+            TypeAndAccept(*files);
+            return;
+        }
         if (files != nullptr && files->acceptMode() == QFileDialog::AcceptSave) {
             files->selectFile(saveFolder_ + QStringLiteral("/saved-%1.txt").arg(answered_));
             // QFileDialog's accept() checks the name, as its Save button does.
@@ -96,7 +103,29 @@ class DialogAnswerer : public QObject {
         dialog->reject();
     }
 
+    // Typed into the field that has the focus (the name field), key by key;
+    // a dialog still waiting for the share after a moment is cancelled.
+    void TypeAndAccept(QFileDialog& dialog) {
+        const QPointer<QFileDialog> open(&dialog);
+        QWidget* field = QApplication::focusWidget();
+        if (qobject_cast<QLineEdit*>(field) == nullptr) {
+            failures_.push_back("the file dialog's name field has no focus");
+            dialog.reject();
+            return;
+        }
+        QTest::keyClicks(field, typed_);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::qWait(300);
+        if (!open || !open->isVisible()) {
+            failures_.push_back("the file dialog closed before the share answered");
+            return;
+        }
+        open->reject();
+    }
+
     QString saveFolder_;
+    const QString& typed_;
+    std::vector<std::string>& failures_;
     QTimer timer_;
     QPointer<QDialog> seen_;
     QElapsedTimer since_;
@@ -147,6 +176,9 @@ class HungWindow : public MainWindowSession {
     QString ShareParent() const { return QFileInfo(Share()).path(); }
     QString SaveFolder() const { return cwd_.FilePath(QStringLiteral("saved")); }
     void Fail(std::string what) { failures_.push_back(std::move(what)); }
+    // What the runner types into the next file dialog's name field before
+    // Return; empty: it answers as it answers every dialog.
+    QString& TypedIntoFileDialogs() { return typedIntoFileDialogs_; }
     std::vector<std::string>& Failures() { return failures_; }
 
     // What a row leaves behind shows itself: the held questions are asked.
@@ -277,6 +309,7 @@ class HungWindow : public MainWindowSession {
     std::optional<Clock::time_point> hiddenAt_;
     std::unique_ptr<HideWatch> hideWatch_;
     std::vector<std::string> failures_;
+    QString typedIntoFileDialogs_;
 };
 
 namespace {
@@ -309,6 +342,14 @@ void Chooser(HungWindow& window, const QString& field) {
     window.Form().DirEdit->SetText(field);
     QTest::mouseClick(window.Form().DirEdit->Button(), Qt::LeftButton);
     if (window.Form().DirEdit->Text() != field) window.Fail("the chooser changed the field");
+}
+
+// A path on the share typed into a file dialog and accepted with Return: the
+// dialog waits for the share's answer, and is cancelled meanwhile.
+void TypedIntoDialog(HungWindow& window, const QString& inShare,
+                     const std::function<void(HungWindow&)>& open) {
+    window.TypedIntoFileDialogs() = window.Share() + inShare;
+    open(window);
 }
 
 // The first file dialog of a process loads and sets up Qt's dialog machinery
@@ -354,10 +395,20 @@ const std::vector<HungAction>& HungActions() {
         {"SaveList", "Save list as…", [](HungWindow& w) { Menu(w, "resultSaveList"); }},
         {"SaveListWithDetails", "Save list with details…",
          [](HungWindow& w) { Menu(w, "resultSaveDetails"); }},
+        {"SaveDialogTypedPath", "save dialog: a path typed on the share and accepted",
+         [](HungWindow& w) {
+             TypedIntoDialog(w, QStringLiteral("/docs/new list.txt"),
+                             [](HungWindow& w) { Menu(w, "resultSaveList"); });
+         }},
         {"ChooserInTheShare", "directory chooser on a folder of the share",
          [](HungWindow& w) { Chooser(w, w.Share() + QStringLiteral("/docs")); }},
         {"ChooserBesideTheShare", "directory chooser on the folder that holds the share",
          [](HungWindow& w) { Chooser(w, w.ShareParent()); }},
+        {"ChooserTypedPath", "directory chooser: a folder of the share typed and accepted",
+         [](HungWindow& w) {
+             TypedIntoDialog(w, QStringLiteral("/docs"),
+                             [](HungWindow& w) { Chooser(w, w.ShareParent()); });
+         }},
         {"TypeForCompletion", "typing a path for completion", TypeForCompletion},
         {"Sort", "Sort",
          [](HungWindow& w) {
@@ -409,7 +460,8 @@ HungActionFigures RunHungAction(const HungAction& action, const HungRunOptions& 
     window.Mount().Hold();
     {
         SafetyRelease safety(window.Mount(), options.holdLimit);
-        const DialogAnswerer answerer(window.SaveFolder());
+        const DialogAnswerer answerer(window.SaveFolder(), window.TypedIntoFileDialogs(),
+                                      window.Failures());
         const StallMeter stalls;
         action.act(window);
         figures.closeMs = window.Close(options.closeLimit);

@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -25,8 +27,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "desktop/file_manager.h"
 #include "latency_mount.h"
@@ -37,7 +41,9 @@
 #include "results_list/result_list_box.h"
 #include "results_list/result_list_save.h"
 #include "safety_release.h"
+#include "widgets/answering_file_dialog.h"
 #include "widgets/directory_edit.h"
+#include "widgets/file_dialog_run.h"
 
 namespace {
 
@@ -429,6 +435,95 @@ TEST_F(HungMount, ChooserStartsAtHomeAndClosesWithoutWaiting) {
         EXPECT_EQ(form_->DirEdit->Text(), c.field);
     }
     EXPECT_FALSE(safety.Fired());
+}
+
+// Opens the dialog of `request` and cancels it once it has been open for
+// `open`; returns the dialog that was shown.
+const AnsweringFileDialog* OpenAndCancel(const FileDialogRequest& request,
+                                         std::chrono::milliseconds open) {
+    const AnsweringFileDialog* shown = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<AnsweringFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        poll.stop();
+        shown = dialog;
+        QTimer::singleShot(open, dialog, &QDialog::reject);
+    });
+    poll.start(10);
+    RunFileDialog(nullptr, request);
+    return shown;
+}
+
+// Before: a path on the share typed into the save dialog froze the window in
+// Qt's look-up of it, at the first keys and again when accepted, until the
+// share answered. Now the dialog waits for the answer with the window going
+// on, says so once the wait is worth a word, and takes the path once the
+// share answers.
+TEST_F(HungMount, SaveDialogWaitsForATypedPathAndTakesItOnceItAnswers) {
+    mount_->Hold();
+    SafetyRelease safety(*mount_, 8s);
+    const QString typed = Share() + QStringLiteral("/docs/new list.txt");
+    bool open = false;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    QStringList notes;
+    qint64 longestGap = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<AnsweringFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        poll.stop();
+        const EventGaps gaps;
+        dialog->NameField().clear();
+        QTest::keyClicks(&dialog->NameField(), typed);
+        QTest::keyClick(&dialog->NameField(), Qt::Key_Return);
+        QTest::qWait(int((fs_questions::kNotice + 200ms).count()));
+        longestGap = gaps.LongestMs();
+        open = dialog->isVisible();
+        cursor = dialog->cursor().shape();
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text().contains(typed)) notes << label->text();
+        }
+        mount_->Release();
+    });
+    poll.start(10);
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save");
+    request.folder = cwd_.FilePath(QStringLiteral("local"));
+    request.name = QStringLiteral("list.txt");
+    request.waitNote = QStringLiteral("Does not answer yet:");
+    EXPECT_EQ(RunFileDialog(form_.get(), request), typed);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(cursor, Qt::BusyCursor);
+    EXPECT_EQ(notes, QStringList{"Does not answer yet:\n" + typed});
+    EXPECT_GE(longestGap, 0);
+    EXPECT_LT(longestGap, 100);
+    EXPECT_FALSE(safety.Fired());
+}
+
+// Destroying Qt's dialog waits for its listing thread, so none is destroyed:
+// one whose thread waits on the share (it has listed the folder that holds
+// the share's mount point) is not opened again while it waits; four of a
+// kind at most are made, then one is opened all the same (its listings stay
+// empty, the window goes on); once the share answers they are opened again.
+TEST_F(HungMount, FileDialogsWaitingOnTheShareAreNotOpenedAgainWhileTheyWait) {
+    mount_->Hold();
+    SafetyRelease safety(*mount_, 10s);
+    FileDialogRequest beside;
+    beside.kind = AnsweringFileDialog::Kind::ChooseDirectory;
+    beside.folder = QFileInfo(Share()).path();
+    std::vector<const AnsweringFileDialog*> shown;
+    for (int opening = 0; opening < 5; ++opening) shown.push_back(OpenAndCancel(beside, 300ms));
+    const std::set<const AnsweringFileDialog*> kept(shown.begin(), shown.begin() + 4);
+    EXPECT_EQ(kept.size(), 4U);
+    EXPECT_EQ(kept.count(shown.back()), 1U);
+    EXPECT_FALSE(safety.Fired());
+
+    mount_->Release();
+    FileDialogRequest local = beside;
+    local.folder = cwd_.FilePath(QStringLiteral("local"));
+    QTest::qWait(500);
+    EXPECT_EQ(kept.count(OpenAndCancel(local, 50ms)), 1U);
 }
 
 // Before: every search into a tree with a directory that never answers left
