@@ -12,7 +12,6 @@
 #include "main_window/u_menu.h"
 #include "program_setup.h"
 #include "signal_ende.h"
-#include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_start.h"
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
     if (Einstellungen.IniMissing) return signalEnde.ExitCode(0);
     if (Einstellungen.IniFehler) return signalEnde.ExitCode(kIniFehlerExitCode);
     ApplyCommandLine(commandLine);
-    toolkit::SetQtLanguage(Einstellungen.Sprache);
+    UseQtTranslationOf(Einstellungen.Sprache);
 
     const auto start = CreateForm<TF_Start>();
     F_Start = start.get();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "texts/interface_texts.h"
 #include "toolkit.h"
 #include "widgets/program_logo.h"
 
@@ -14,4 +15,8 @@ void ProgrammEinrichten() {
     // The program ends when the splash window closes, not when the main
     // window (the last one shown) does.
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void UseQtTranslationOf(const QString& sprache) {
+    toolkit::SetQtTranslation(QString::fromLatin1(InterfaceTextsFor(sprache).qtTranslation));
 }

@@ -91,15 +91,14 @@ void SetApplicationTitle(const QString& title) { applicationTitle = title; }
 
 QString ApplicationTitle() { return applicationTitle; }
 
-void SetQtLanguage(const QString& sprache) {
+void SetQtTranslation(const QString& name) {
     if (qtTranslator) {
         QCoreApplication::removeTranslator(qtTranslator);
         delete qtTranslator;
     }
-    if (sprache != QLatin1String("DEU")) return;
+    if (name.isEmpty()) return;
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QStringLiteral("qtbase_de"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
         qtTranslator = translator;
     } else {

@@ -37,9 +37,10 @@ void SetApplicationTitle(const QString& title);
 QString ApplicationTitle();
 
 // Qt's own texts (the buttons and labels of the directory chooser and of
-// message boxes) in the language the code names: German for "DEU", Qt's
-// English for any other code. Replaces the choice made before.
-void SetQtLanguage(const QString& sprache);
+// message boxes) from the translation `name` in Qt's translations folder
+// ("qtbase_de"); Qt's English for an empty name or one that is not there.
+// Replaces the choice made before.
+void SetQtTranslation(const QString& name);
 
 // Plain message box: the application title as caption, no icon, one OK
 // button, plain text. CR, LF, CR LF and LF CR each become one line break.

@@ -122,13 +122,13 @@ TEST(QtLanguage, ChooserButtonsFollowTheLanguageTitleStays) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 
-    toolkit::SetQtLanguage(QStringLiteral("DEU"));
+    UseQtTranslationOf(QStringLiteral("DEU"));
     const ChooserTexts german = OpenChooser(*form);
     EXPECT_EQ(german.title, "Verzeichnis wählen");
     EXPECT_TRUE(german.buttons.contains("Abbrechen")) << german.buttons.join(u',').toStdString();
     EXPECT_FALSE(german.buttons.contains("Cancel"));
 
-    toolkit::SetQtLanguage(QStringLiteral("ENG"));
+    UseQtTranslationOf(QStringLiteral("ENG"));
     const ChooserTexts english = OpenChooser(*form);
     EXPECT_EQ(english.title, "Verzeichnis wählen");
     EXPECT_TRUE(english.buttons.contains("Cancel")) << english.buttons.join(u',').toStdString();

@@ -67,40 +67,40 @@ bool IsFolder(const QUrl& url) { return url.path().endsWith(QLatin1Char('/')); }
 // Names the file's type as the desktop does. The type is read from the file's
 // content, off the window's thread, as the file may lie on a mount that does
 // not answer; the message comes once it does.
-void ReportNoProgram(const QUrl& url) {
+void ReportNoProgram(const QUrl& url, const InterfaceTexts& language) {
     const QByteArray path =
         QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     // Owned by the application until its answer has come.
     auto* slot = new fs_questions::QuestionSlot(QCoreApplication::instance());
     slot->Ask<QByteArray>(
         path, [path] { return MimeTypeOf(path); },
-        [slot, url](const QByteArray& type) {
+        [slot, url, language = &language](const QByteArray& type) {
             slot->deleteLater();
-            ReportOpenFailure(Shown(url), OpenFailure::NoProgram, kNoProgramStatus,
+            ReportOpenFailure(*language, Shown(url), OpenFailure::NoProgram, kNoProgramStatus,
                               TypeDescription(type));
         });
 }
 
-void RunOpener(const QUrl& url) {
+void RunOpener(const QUrl& url, const InterfaceTexts& language) {
     RunWatched(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)}, false,
-               [url](const RunEnd& end) {
+               [url, language = &language](const RunEnd& end) {
                    if (!end.started) {
-                       ReportOpenFailure(Shown(url), OpenFailure::NotStarted);
+                       ReportOpenFailure(*language, Shown(url), OpenFailure::NotStarted);
                    } else if (end.status == kNoProgramStatus && IsFolder(url)) {
-                       ReportOpenFailure(Shown(url), OpenFailure::NoFolderOpener);
+                       ReportOpenFailure(*language, Shown(url), OpenFailure::NoFolderOpener);
                    } else if (end.status == kNoProgramStatus && url.isLocalFile()) {
-                       ReportNoProgram(url);
+                       ReportNoProgram(url, *language);
                    } else if (end.status && *end.status != 0) {
-                       ReportOpenFailure(Shown(url), OpenFailure::Failed, *end.status);
+                       ReportOpenFailure(*language, Shown(url), OpenFailure::Failed, *end.status);
                    }
                });
 }
 
 }  // namespace
 
-void Open(const QUrl& url) {
+void Open(const QUrl& url, const InterfaceTexts& language) {
     if (!IsFolder(url)) {
-        RunOpener(url);
+        RunOpener(url, language);
         return;
     }
     // Asked first, so a desktop that names Kelmora for folders does not get a
@@ -108,11 +108,11 @@ void Open(const QUrl& url) {
     RunWatched(
         QStringLiteral("xdg-mime"),
         {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")},
-        true, [url](const RunEnd& end) {
+        true, [url, language = &language](const RunEnd& end) {
             if (end.output.trimmed().startsWith(kDesktopId)) {
-                ReportOpenFailure(Shown(url), OpenFailure::NoFileManager);
+                ReportOpenFailure(*language, Shown(url), OpenFailure::NoFileManager);
             } else {
-                RunOpener(url);
+                RunOpener(url, *language);
             }
         });
 }

@@ -10,6 +10,8 @@
 
 #include <QUrl>
 
+struct InterfaceTexts;
+
 namespace desktop_opener {
 
 // xdg-open reports a failure at once; on a desktop without an opener of its
@@ -20,7 +22,9 @@ inline constexpr int kWatchMilliseconds = 5000;
 // The desktop entry's name; a folder default starting with it is Kelmora.
 inline constexpr char kDesktopId[] = "org.example.Kelmora";
 
-// Returns at once; a failure is reported later in a message box.
-void Open(const QUrl& url);
+// Returns at once; a failure is reported later in a message box, in
+// `language` (a table of texts/interface_texts.h, which lives as long as the
+// program).
+void Open(const QUrl& url, const InterfaceTexts& language);
 
 }  // namespace desktop_opener

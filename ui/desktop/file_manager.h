@@ -10,16 +10,19 @@
 #include <QUrl>
 #include <functional>
 
+struct InterfaceTexts;
+
 namespace file_manager {
 
-// Opens a URL with the desktop's default handler: a folder when no file
-// manager answers, a file for OpenItem. Tests put their own in.
+// Opens a URL in place of the desktop's default handler: a folder when no
+// file manager answers, a file for OpenItem. Tests put their own in.
 using FolderOpener = std::function<void(const QUrl& folder)>;
 
 // `resultLine` is a result's native path bytes. Returns at once; a line
 // without a directory (a line of blanks) opens nothing. When no file manager
-// answers, the file's folder is opened by the folder opener instead.
-void ShowItem(const QByteArray& resultLine);
+// answers, the file's folder is opened by the folder opener instead; the
+// default handler reports its failures in `language`.
+void ShowItem(const QByteArray& resultLine, const InterfaceTexts& language);
 
 // Asks the file manager for its properties window of the file of
 // `resultLine` (native path bytes). Returns at once; `noAnswer` runs on the
@@ -29,8 +32,8 @@ void ShowProperties(const QByteArray& resultLine, std::function<void()> noAnswer
 
 // Opens the file of `resultLine` (native path bytes) with the desktop's
 // default application for its type, through the folder opener. Returns at
-// once; the default handler reports a failure later.
-void OpenItem(const QByteArray& resultLine);
+// once; the default handler reports a failure later, in `language`.
+void OpenItem(const QByteArray& resultLine, const InterfaceTexts& language);
 
 // Installs `opener` (an empty one restores the desktop's default) and returns
 // the one it replaces.

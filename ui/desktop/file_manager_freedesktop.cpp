@@ -18,10 +18,9 @@
 namespace file_manager {
 namespace {
 
-void OpenWithDesktop(const QUrl& url) { desktop_opener::Open(url); }
-
+// Empty: the desktop's default handler.
 FolderOpener& CurrentOpener() {
-    static FolderOpener opener = OpenWithDesktop;
+    static FolderOpener opener;
     return opener;
 }
 
@@ -53,11 +52,15 @@ void CallFileManager(const QString& method, const QByteArray& absolutePath,
                      });
 }
 
-void OpenUrl(const QUrl& url) {
+void OpenUrl(const QUrl& url, const InterfaceTexts& language) {
     // Copied, so an opener that replaces itself cannot pull the function from
     // under its own call.
     const FolderOpener opener = CurrentOpener();
-    opener(url);
+    if (opener) {
+        opener(url);
+    } else {
+        desktop_opener::Open(url, language);
+    }
 }
 
 }  // namespace
@@ -72,20 +75,20 @@ QString FileUri(const QByteArray& absolutePath) {
 }
 
 FolderOpener SetFolderOpener(FolderOpener opener) {
-    if (!opener) opener = OpenWithDesktop;
     return std::exchange(CurrentOpener(), std::move(opener));
 }
 
-void OpenItem(const QByteArray& resultLine) {
+void OpenItem(const QByteArray& resultLine, const InterfaceTexts& language) {
     const QString uri = FileUri(AbsolutePath(resultLine));
-    OpenUrl(QUrl::fromEncoded(uri.toLatin1(), QUrl::StrictMode));
+    OpenUrl(QUrl::fromEncoded(uri.toLatin1(), QUrl::StrictMode), language);
 }
 
-void ShowItem(const QByteArray& resultLine) {
+void ShowItem(const QByteArray& resultLine, const InterfaceTexts& language) {
     if (SplitResultLine(resultLine).directory.isEmpty()) return;
     const QByteArray path = AbsolutePath(resultLine);
     const QUrl folder = FolderOf(path);
-    CallFileManager(QStringLiteral("ShowItems"), path, [folder] { OpenUrl(folder); });
+    CallFileManager(QStringLiteral("ShowItems"), path,
+                    [folder, language = &language] { OpenUrl(folder, *language); });
 }
 
 void ShowProperties(const QByteArray& resultLine, std::function<void()> noAnswer) {

@@ -1,10 +1,12 @@
 #pragma once
 
 // What the user is told when a file or folder handed to the desktop could not
-// be shown or opened: in the interface language, with the path and what
+// be shown or opened: in the language it is handed, with the path and what
 // could not be started.
 
 #include <QString>
+
+struct InterfaceTexts;
 
 enum class OpenFailure {
     NotStarted,      // the opener program could not be run at all
@@ -16,9 +18,9 @@ enum class OpenFailure {
 
 // `target` is the path as shown; `status` counts only for Failed, `type` (the
 // file type's name as the desktop gives it) only for NoProgram.
-QString OpenFailureText(const QString& sprache, const QString& target, OpenFailure failure,
+QString OpenFailureText(const InterfaceTexts& language, const QString& target, OpenFailure failure,
                         int status = 0, const QString& type = {});
 
-// Shows that text in a message box for the current interface language.
-void ReportOpenFailure(const QString& target, OpenFailure failure, int status = 0,
-                       const QString& type = {});
+// Shows that text in a message box.
+void ReportOpenFailure(const InterfaceTexts& language, const QString& target, OpenFailure failure,
+                       int status = 0, const QString& type = {});

@@ -8,7 +8,6 @@
 #include "datei_groesse.h"
 #include "desktop/desktop_notification.h"
 #include "texts/interface_texts.h"
-#include "u_global.h"
 
 namespace search_attention {
 namespace {
@@ -34,7 +33,8 @@ std::chrono::milliseconds SetLongSearch(std::chrono::milliseconds threshold) {
 SearchWatch::SearchWatch(QString folder)
     : folder_(std::move(folder)), start_(std::chrono::steady_clock::now()) {}
 
-void SearchWatch::Ended(QWidget& window, std::int64_t fileCount, std::uint64_t byteTotal) const {
+void SearchWatch::Ended(QWidget& window, std::int64_t fileCount, std::uint64_t byteTotal,
+                        const InterfaceTexts& language) const {
     if (std::chrono::steady_clock::now() - start_ < LongSearch()) return;
     // Active also while a dialog opened from it is: the user is here.
     const QWindow* handle = window.windowHandle();
@@ -43,7 +43,7 @@ void SearchWatch::Ended(QWidget& window, std::int64_t fileCount, std::uint64_t b
     // Until the window is active again.
     QApplication::alert(&window);
 
-    const SearchEndedTexts& texts = InterfaceTextsFor(Einstellungen.Sprache).searchEnded;
+    const SearchEndedTexts& texts = language.searchEnded;
     const QString size = DateiGroesse(static_cast<double>(byteTotal));
     const QString body =
         fileCount == 1

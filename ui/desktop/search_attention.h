@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class QWidget;
+struct InterfaceTexts;
 
 namespace search_attention {
 
@@ -27,8 +28,10 @@ class SearchWatch {
     // `folder` is the searched folder as the directory field shows it.
     explicit SearchWatch(QString folder);
 
-    // `window` is the main window; count and bytes are the status line's.
-    void Ended(QWidget& window, std::int64_t fileCount, std::uint64_t byteTotal) const;
+    // `window` is the main window; count and bytes are the status line's; the
+    // notification is written in `language`.
+    void Ended(QWidget& window, std::int64_t fileCount, std::uint64_t byteTotal,
+               const InterfaceTexts& language) const;
 
   private:
     QString folder_;

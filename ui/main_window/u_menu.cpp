@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <algorithm>
-#include <optional>
+#include <functional>
 
 #include "file_details.h"
 #include "file_system_questions.h"
@@ -56,11 +56,12 @@ auto Guarded(TF_Menu* form, void (TF_Menu::*handler)()) {
 
 // A menu item whose check mark only code sets: Qt toggles a checkable action
 // before it reports the click, so the toggle is taken back first.
-void BindCodeChecked(QAction* item, TF_Menu* form, void (TF_Menu::*handler)()) {
-    QObject::connect(item, &QAction::triggered, form, [item, form, handler](bool checked) {
-        item->setChecked(!checked);
-        Guarded(form, handler)();
-    });
+void BindCodeChecked(QAction* item, TF_Menu* form, std::function<void()> handler) {
+    QObject::connect(item, &QAction::triggered, form,
+                     [item, handler = std::move(handler)](bool checked) {
+                         item->setChecked(!checked);
+                         toolkit::RunGuarded(handler);
+                     });
 }
 
 // The window's place is left 950 wherever the whole frame fits there; on a
@@ -173,10 +174,7 @@ void TF_Menu::BuildMenu() {
     Men_DateiInfo->setCheckable(true);
 
     Men_HilfeUeber = Named(bar->addMenu(QStringLiteral("Hilfe")), "Men_HilfeUeber");
-    Men_Deutsch = Named(Men_HilfeUeber->addAction(QStringLiteral("Deutsch")), "Men_Deutsch");
-    Men_Deutsch->setCheckable(true);
-    Men_English = Named(Men_HilfeUeber->addAction(QStringLiteral("English")), "Men_English");
-    Men_English->setCheckable(true);
+    AddLanguageItems();
     Men_HilfeUeber->addSeparator();
     Men_Hilfe = Named(Men_HilfeUeber->addAction(QStringLiteral("Hilfe")), "Men_Hilfe");
     Men_HilfeUeber->addSeparator();
@@ -197,10 +195,11 @@ void TF_Menu::BindHandlers() {
             Guarded(this, &TF_Menu::LB_ErgebnisseDblClick));
 
     connect(Men_Ende, &QAction::triggered, this, Guarded(this, &TF_Menu::Men_EndeClick));
-    BindCodeChecked(Men_Sort, this, &TF_Menu::Men_SortClick);
+    BindCodeChecked(Men_Sort, this, [this] { Men_SortClick(); });
     connect(Men_DateiInfo, &QAction::triggered, this, Guarded(this, &TF_Menu::Men_DateiInfoClick));
-    BindCodeChecked(Men_Deutsch, this, &TF_Menu::Men_DeutschClick);
-    BindCodeChecked(Men_English, this, &TF_Menu::Men_EnglishClick);
+    for (const LanguageItem& item : languageItems_) {
+        BindCodeChecked(item.item, this, LanguageHandler(item));
+    }
     connect(Men_Hilfe, &QAction::triggered, this, Guarded(this, &TF_Menu::Men_HilfeClick));
     connect(Men_Ueber, &QAction::triggered, this, Guarded(this, &TF_Menu::Men_UeberClick));
 }
@@ -234,7 +233,8 @@ void TF_Menu::FormCreate() {
     ShrinkFontToFit(*Lbl_Maske);
 
     BarrierefreiEinrichten();
-    ErgebnisMenueEinrichten(*LB_Ergebnisse, *Mem_Vorschau);
+    ErgebnisMenueEinrichten(*LB_Ergebnisse, *Mem_Vorschau,
+                            InterfaceTextsFor(Einstellungen.Sprache));
 }
 
 void TF_Menu::FormActivate() {
@@ -249,10 +249,9 @@ void TF_Menu::FormActivate() {
 
     Men_DateiInfo->setChecked(true);
     Men_Sort->setChecked(false);
-    // A code that names neither language leaves both marks as they are.
-    if (const std::optional<Language> language = LanguageOf(Einstellungen.Sprache)) {
-        Men_Deutsch->setChecked(*language == Language::Deutsch);
-        Men_English->setChecked(*language == Language::English);
+    // A code that names no language leaves the marks as they are.
+    if (const InterfaceTexts* language = LanguageOf(Einstellungen.Sprache)) {
+        MarkLanguage(*language);
     }
 }
 

@@ -13,8 +13,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "tform.h"
 #include "walker.h"
@@ -30,6 +32,7 @@ class ResultLines;
 class ResultListBox;
 class TDirectoryEdit;
 struct GatheredDetails;
+struct InterfaceTexts;
 namespace fs_questions {
 class QuestionSlot;
 }
@@ -106,10 +109,12 @@ class TF_Menu : public TForm {
     QAction* Men_Sort;       // sorts the list (checked while sorted)
     QAction* Men_DateiInfo;  // shows or hides the information pane
     QMenu* Men_HilfeUeber;   // menu Hilfe
-    QAction* Men_Deutsch;    // German interface from the next start
-    QAction* Men_English;    // English interface from the next start
-    QAction* Men_Hilfe;      // opens the help window
-    QAction* Men_Ueber;      // opens the about window
+    // One item per language (texts/interface_texts.h), German and English
+    // among them: that interface from the next start.
+    QAction* Men_Deutsch;
+    QAction* Men_English;
+    QAction* Men_Hilfe;  // opens the help window
+    QAction* Men_Ueber;  // opens the about window
 
   protected:
     void FormCreate() override;
@@ -122,6 +127,19 @@ class TF_Menu : public TForm {
     void BuildControls();
     void BuildMenu();
     void BindHandlers();
+    // A language's item in Men_HilfeUeber and its table.
+    struct LanguageItem {
+        QAction* item;
+        const InterfaceTexts* language;
+    };
+    // The language items, made from the languages' tables (u_menu_language.cpp).
+    void AddLanguageItems();
+    // What a click on the item runs: the window's own handler for the items
+    // it names, the choice of its language for any other.
+    std::function<void()> LanguageHandler(const LanguageItem& item);
+    // Marks the item of `language` and only that one.
+    void MarkLanguage(const InterfaceTexts& language);
+    void ChooseLanguage(const InterfaceTexts& language);
     // "Set up for accessibility": names for screen readers and the keys.
     // Once, from FormCreate, after the captions are set.
     void BarrierefreiEinrichten();
@@ -154,6 +172,7 @@ class TF_Menu : public TForm {
     // A failed store of directory and mask was reported; not again until
     // one succeeds.
     bool verzFehlerGemeldet_ = false;
+    std::vector<LanguageItem> languageItems_;  // in the menu's order
     ReadAhead readAhead_;
     // Asks for the pane's details off this thread (a file on a hung mount);
     // a newer selection supersedes the details still awaited.

@@ -7,6 +7,7 @@
 #include "desktop/file_manager.h"
 #include "main_window/u_menu.h"
 #include "results_list/result_list_box.h"
+#include "texts/interface_texts.h"
 #include "toolkit.h"
 #include "u_global.h"
 
@@ -14,7 +15,8 @@ void TF_Menu::LB_ErgebnisseDblClick() {
     if (LB_Ergebnisse->Count() < 2) return;
     const int selected = LB_Ergebnisse->ItemIndex();
     if (selected < 0) return;
-    file_manager::ShowItem(LB_Ergebnisse->NativePath(selected));
+    file_manager::ShowItem(LB_Ergebnisse->NativePath(selected),
+                           InterfaceTextsFor(Einstellungen.Sprache));
 }
 
 void TF_Menu::Men_DateiInfoClick() {

@@ -18,6 +18,7 @@
 #include "ini_datei.h"
 #include "main_window/u_menu.h"
 #include "results_list/result_list_box.h"
+#include "texts/interface_texts.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
@@ -85,7 +86,8 @@ void TF_Menu::SucheStarten() {
         Pan_ZahlSize->setText(QString::number(Suche.DateiAnzahl) + QLatin1Char(' ') +
                               Suche.DateienText + QLatin1Char(' ') +
                               DateiGroesse(static_cast<double>(Suche.GesamtGroesse)));
-        watch.Ended(*this, Suche.DateiAnzahl, Suche.GesamtGroesse);
+        watch.Ended(*this, Suche.DateiAnzahl, Suche.GesamtGroesse,
+                    InterfaceTextsFor(Einstellungen.Sprache));
         const QScopedValueRollback tone(toneSounding_, true);
         Signalton(880, 250);
     }

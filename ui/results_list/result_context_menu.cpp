@@ -24,7 +24,6 @@
 #include "results_list/result_mime.h"
 #include "texts/interface_texts.h"
 #include "toolkit.h"
-#include "u_global.h"
 #include "windows/open_with_dialog.h"
 
 namespace {
@@ -56,11 +55,12 @@ bool IsMenuKey(const QKeyEvent& key) {
 // another.
 class ResultListActions : public QObject {
   public:
-    ResultListActions(ResultListBox* list, QTextEdit* pane, const ResultMenuTexts& texts)
+    ResultListActions(ResultListBox* list, QTextEdit* pane, const InterfaceTexts& language)
         : QObject(list),
           list_(list),
           pane_(pane),
-          texts_(texts),
+          language_(language),
+          texts_(language.ergebnisMenue),
           openCheck_(new fs_questions::QuestionSlot(this)),
           typeLookup_(new fs_questions::QuestionSlot(this)) {
         list->installEventFilter(this);
@@ -136,7 +136,7 @@ class ResultListActions : public QObject {
             menu->setDefaultAction(open);
             AddItem(menu, "resultOpenWith", texts_.openWith, [this, line] { OpenWithType(line); });
             AddItem(menu, "resultShowInFileManager", texts_.showInFileManager,
-                    [line] { file_manager::ShowItem(line); });
+                    [this, line] { file_manager::ShowItem(line, language_); });
             AddItem(menu, "resultProperties", texts_.properties,
                     [this, line] { ShowProperties(line); });
             menu->addSeparator();
@@ -214,7 +214,7 @@ class ResultListActions : public QObject {
                                 QFile::decodeName(line));
             return;
         }
-        file_manager::OpenItem(line);
+        file_manager::OpenItem(line, language_);
     }
 
     void ShowProperties(const QByteArray& line) const {
@@ -268,6 +268,7 @@ class ResultListActions : public QObject {
 
     ResultListBox* list_;
     QTextEdit* pane_;
+    const InterfaceTexts& language_;
     const ResultMenuTexts& texts_;
     fs_questions::QuestionSlot* openCheck_;
     fs_questions::QuestionSlot* typeLookup_;
@@ -276,6 +277,6 @@ class ResultListActions : public QObject {
 
 }  // namespace
 
-void ErgebnisMenueEinrichten(ResultListBox& list, QTextEdit& pane) {
-    new ResultListActions(&list, &pane, InterfaceTextsFor(Einstellungen.Sprache).ergebnisMenue);
+void ErgebnisMenueEinrichten(ResultListBox& list, QTextEdit& pane, const InterfaceTexts& language) {
+    new ResultListActions(&list, &pane, language);
 }

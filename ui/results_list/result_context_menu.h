@@ -12,10 +12,13 @@
 //     the status line keeps what the search reported;
 //   - Ctrl+C copies the selected path, Ctrl+Enter opens the selected file
 //     (the plain arrows and Enter: result_list_keys.h).
-// Texts in the language of this start.
+// Texts in the language it is handed, the language of this start.
 
 class QTextEdit;
 class ResultListBox;
+struct InterfaceTexts;
 
 // Once, from the main window's FormCreate; `pane` is the information pane.
-void ErgebnisMenueEinrichten(ResultListBox& list, QTextEdit& pane);
+// `language` (a table of texts/interface_texts.h, alive as long as the
+// program) writes the menu and every message of its actions.
+void ErgebnisMenueEinrichten(ResultListBox& list, QTextEdit& pane, const InterfaceTexts& language);

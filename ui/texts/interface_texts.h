@@ -1,15 +1,17 @@
 #pragma once
 
-// The texts the program writes itself in the interface's two languages: the
-// accessible names, the help text, the message after a choice of language,
-// the results list's context menu and the notification at a search's end. The captions of windows,
-// menus, buttons and labels come from the settings file instead (IDText).
+// The languages of the interface, each one table of the texts the program
+// writes itself: its code in the settings file, Qt's translation of Qt's own
+// texts, its item in the Hilfe menu, the accessible names, the help text, the
+// message after a choice of language, the results list's context menu, the
+// report of a failed open and the notification at a search's end. The
+// captions of windows, menus, buttons and labels come from the settings file
+// instead (IDText). Each table is filled by field name in a file of its own
+// (language_*.cpp); interface_texts.cpp lists them.
 
 #include <QString>
 #include <array>
-#include <optional>
-
-enum class Language { Deutsch, English };
+#include <span>
 
 struct AccessibleTexts {
     const char* verzeichnis;
@@ -64,8 +66,25 @@ struct SearchEndedTexts {
     const char* show;     // the action that brings the window to the front
 };
 
+// What the user is told when a file or folder handed to the desktop could not
+// be shown or opened (desktop/open_failure.h).
+struct OpenFailureTexts {
+    const char* heading;  // followed by a line break and the path
+    const char* notStarted;
+    const char* failed;     // %1 is the status
+    const char* noProgram;  // %1 is the type
+    const char* noFolderOpener;
+    const char* noFileManager;
+};
+
 struct InterfaceTexts {
     const char* sprache;  // the language's code in the settings file
+    // Qt's translation of its own texts (the buttons and labels of the
+    // directory chooser and of message boxes) in Qt's translations folder;
+    // empty where Qt's own English is this language.
+    const char* qtTranslation;
+    const char* menuCaption;   // the language's item in the Hilfe menu, in its own words
+    const char* menuItemName;  // that item's object name
     AccessibleTexts barrierefrei;
     // The help window's seventeen lines; a separator line holds one blank.
     std::array<const char*, 17> hilfe;
@@ -76,15 +95,17 @@ struct InterfaceTexts {
     // (a mount that hangs), below what is known without it.
     const char* dateiWartet;
     SearchEndedTexts searchEnded;
+    OpenFailureTexts openFailure;
 };
 
-// The language a code names: "DEU" German, "ENG" English, compared exactly
-// (case and blanks count); any other code names neither. The windows ask
-// here whenever they pick texts or marks by `Sprache`.
-std::optional<Language> LanguageOf(const QString& sprache);
+// Every language, in the order of its item in the Hilfe menu.
+std::span<const InterfaceTexts* const> Languages();
 
-const InterfaceTexts& TextsOf(Language language);
+// The language whose code is `sprache`, compared exactly (case and blanks
+// count); none for any other code. The windows ask here whenever they pick
+// texts or marks by `Sprache`.
+const InterfaceTexts* LanguageOf(const QString& sprache);
 
-// The texts shown under `sprache` where every code needs some: the English
-// ones for every code that does not name German.
+// The texts shown under `sprache` where every code needs some: English for
+// every code that names no language.
 const InterfaceTexts& InterfaceTextsFor(const QString& sprache);

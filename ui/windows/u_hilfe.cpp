@@ -2,7 +2,6 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <optional>
 
 #include "id_text.h"
 #include "texts/interface_texts.h"
@@ -47,9 +46,9 @@ void TF_Hilfe::FormCreate() {
 }
 
 void TF_Hilfe::HilfeText() {
-    const std::optional<Language> language = LanguageOf(Einstellungen.Sprache);
+    const InterfaceTexts* language = LanguageOf(Einstellungen.Sprache);
     if (!language) return;
-    for (const char* line : TextsOf(*language).hilfe) {
+    for (const char* line : language->hilfe) {
         Mem_Hilfe->appendPlainText(QString::fromUtf8(line));
     }
     // Appending leaves the view at the end; the text is read from its start.

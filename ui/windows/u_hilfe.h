@@ -15,8 +15,8 @@ class TF_Hilfe : public TForm {
   public:
     explicit TF_Hilfe(QWidget* parent = nullptr);
 
-    // Appends the help text of `Sprache` ("DEU" or "ENG", compared exactly)
-    // to Mem_Hilfe; any other code appends nothing.
+    // Appends the help text of `Sprache` (a language's code, compared
+    // exactly) to Mem_Hilfe; any other code appends nothing.
     void HilfeText();
 
     void FormCreate() override;

@@ -1,7 +1,8 @@
 // The language items of the main window: the stored code, the check marks,
 // the message in the chosen language, and what a failing settings file does.
 // The interface texts keep the language of the start; only the help text,
-// built at each opening, follows the choice at once.
+// built at each opening, follows the choice at once. Each language is one
+// table of texts, and the items are made from the tables.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +16,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <set>
+#include <string>
 
 #include "child_process.h"
 #include "id_text.h"
@@ -22,6 +28,7 @@
 #include "main_window/u_menu.h"
 #include "main_window_fixture.h"
 #include "message_box_catcher.h"
+#include "texts/interface_texts.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
@@ -87,6 +94,61 @@ TEST_P(LanguageSwitch, StoresTheCodeAndSaysSoInTheChosenLanguage) {
     EXPECT_EQ(form_->Men_Ansicht->title(), ansichtDavor);
     EXPECT_EQ(form_->Men_Deutsch->text(), QStringLiteral("Deutsch"));
     EXPECT_EQ(form_->Men_English->text(), QStringLiteral("English"));
+}
+
+// A field a table leaves out is an empty pointer, and its text silently
+// empty; two tables under one code would hide one of them.
+TEST(LanguageTables, EveryTableFillsEveryFieldUnderCodesOfItsOwn) {
+    // Every field of a table is a text, so a table reads as a row of texts.
+    constexpr std::size_t kFields = sizeof(InterfaceTexts) / sizeof(const char*);
+    static_assert(sizeof(InterfaceTexts) == kFields * sizeof(const char*));
+    // Qt's English needs no translation; every other text is there.
+    constexpr std::size_t kQtTranslation =
+        offsetof(InterfaceTexts, qtTranslation) / sizeof(const char*);
+    std::set<std::string> codes;
+    std::set<std::string> itemNames;
+    ASSERT_GE(Languages().size(), 2U);
+    for (const InterfaceTexts* language : Languages()) {
+        const auto texts = std::bit_cast<std::array<const char*, kFields>>(*language);
+        for (std::size_t i = 0; i < kFields; ++i) {
+            SCOPED_TRACE(testing::Message() << "field " << i);
+            ASSERT_NE(texts[i], nullptr) << language->sprache;
+            if (i != kQtTranslation) {
+                EXPECT_STRNE(texts[i], "") << language->sprache;
+            }
+        }
+        EXPECT_TRUE(codes.insert(language->sprache).second) << language->sprache;
+        EXPECT_TRUE(itemNames.insert(language->menuItemName).second) << language->menuItemName;
+        EXPECT_EQ(LanguageOf(QString::fromLatin1(language->sprache)), language);
+    }
+}
+
+// The items are made from the tables, in their order; the two the window's
+// design names keep their names, captions and members.
+TEST_F(LanguageChoice, MenuHoldsOneItemPerLanguageTheDesignsTwoAmongThem) {
+    Start(BeispielIni());
+    const QList<QAction*> items = form_->Men_HilfeUeber->actions();
+    ASSERT_GT(items.size(), static_cast<qsizetype>(Languages().size()));
+    for (std::size_t i = 0; i < Languages().size(); ++i) {
+        const InterfaceTexts& language = *Languages()[i];
+        const QAction& item = *items[static_cast<qsizetype>(i)];
+        EXPECT_EQ(item.objectName(), QLatin1String(language.menuItemName));
+        EXPECT_EQ(item.text(), QString::fromUtf8(language.menuCaption));
+        EXPECT_TRUE(item.isCheckable());
+    }
+    EXPECT_TRUE(items[static_cast<qsizetype>(Languages().size())]->isSeparator());
+    struct Named {
+        const QAction* item;
+        const char* name;
+        const char* caption;
+    };
+    for (const Named& named : {Named{form_->Men_Deutsch, "Men_Deutsch", "Deutsch"},
+                               Named{form_->Men_English, "Men_English", "English"}}) {
+        ASSERT_NE(named.item, nullptr) << named.name;
+        EXPECT_EQ(named.item->objectName(), QLatin1String(named.name));
+        EXPECT_EQ(named.item->text(), QLatin1String(named.caption));
+        EXPECT_TRUE(items.contains(named.item)) << named.name;
+    }
 }
 
 TEST_F(LanguageChoice, HelpFollowsTheNewLanguageUnderTheOldCaptions) {

@@ -26,6 +26,7 @@
 #include "message_box_catcher.h"
 #include "private_session_bus.h"
 #include "results_list/result_list_box.h"
+#include "texts/interface_texts.h"
 #include "u_global.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
@@ -286,7 +287,7 @@ TEST_F(ListActions, FailingOpenerIsReportedAndKelmoraNeverOpensItself) {
         if (c.show) {
             DoubleClick(0);
         } else {
-            file_manager::OpenItem(file);
+            file_manager::OpenItem(file, InterfaceTextsFor(Einstellungen.Sprache));
         }
         if (c.target.isEmpty()) {
             ASSERT_TRUE(QTest::qWaitFor([&tools] { return !tools.Opened().isEmpty(); }, 10000));
@@ -304,11 +305,12 @@ TEST_F(ListActions, FailingOpenerIsReportedAndKelmoraNeverOpensItself) {
         EXPECT_EQ(!tools.Opened().isEmpty(), c.opened);
     }
     // In the interface's language.
-    EXPECT_EQ(OpenFailureText(QStringLiteral("DEU"), "/x", OpenFailure::NoFileManager, 0),
+    EXPECT_EQ(OpenFailureText(InterfaceTextsFor(QStringLiteral("DEU")), "/x",
+                              OpenFailure::NoFileManager, 0),
               "Konnte nicht ge\u00F6ffnet werden:\n/x\nEs ist kein Dateimanager f\u00FCr Ordner "
               "eingerichtet (Ordner w\u00FCrden in Kelmora selbst ge\u00F6ffnet).");
-    EXPECT_EQ(OpenFailureText(QStringLiteral("DEU"), "/x.txt", OpenFailure::NoProgram, 3,
-                              "Einfaches Textdokument"),
+    EXPECT_EQ(OpenFailureText(InterfaceTextsFor(QStringLiteral("DEU")), "/x.txt",
+                              OpenFailure::NoProgram, 3, "Einfaches Textdokument"),
               "Konnte nicht ge\u00F6ffnet werden:\n/x.txt\nF\u00FCr Dateien des Typs Einfaches "
               "Textdokument ist kein Programm eingerichtet.");
 }
