@@ -148,6 +148,9 @@ void AnsweringFileDialog::accept() {
 void AnsweringFileDialog::AnsweredPicked(const QString& path, PathKind kind) {
     if (kind == PathKind::Folder) {
         setDirectory(path);
+        // The button clicked may be disabled meanwhile, and Return then
+        // would reach Cancel: it goes to the name, as after a typed folder.
+        name_->setFocus();
     } else if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
         if (list->selectionModel() != nullptr) list->selectionModel()->clearSelection();
     }
