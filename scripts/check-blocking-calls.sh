@@ -38,6 +38,7 @@ allowed=(
     "ui/widgets/file_dialog_run.cpp|&QFileSystemModel::directoryLoaded|the signal that a listing arrived; asks nothing"
     "ui/widgets/file_dialog_run.cpp|MakeEmptyFolder(path)|the body of the question that makes the file dialogs' empty folder"
     "ui/widgets/answering_file_dialog.cpp|PathKindOf(bytes)|the body of a file dialog's question about a typed path"
+    "ui/widgets/answering_file_dialog.cpp|findChild<QFileSystemModel*>()|Qt's own model of the save dialog: whether a row picked in its list is a folder, from what its listing brought (Qt asks the same at every pick)"
     "ui/desktop/desktop_apps.cpp|g_file_query_info(|MimeTypeOf: the body of Open with…'s question (result_context_menu.cpp)"
     "ui/desktop/desktop_trash.cpp|g_file_trash(|MoveToTrash: the body of Move to Trash's question (result_context_menu.cpp)"
     "ui/results_list/result_context_menu.cpp|file_info::Exists|the body of Open's question"

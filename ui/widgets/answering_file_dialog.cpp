@@ -1,11 +1,14 @@
 #include "widgets/answering_file_dialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +38,13 @@ AnsweringFileDialog::AnsweringFileDialog(Kind kind)
     name_->setObjectName(QStringLiteral("answeringNameField"));
     name_->installEventFilter(this);
     connect(name_, &QLineEdit::textChanged, this, [this] { KeepAcceptButton(); });
+    // A name typed after a pick in the list is what is meant, as in Qt's
+    // field, whose typing changes the list's selection.
+    connect(name_, &QLineEdit::textEdited, this, [this] {
+        if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
+            if (list->selectionModel() != nullptr) list->selectionModel()->clearSelection();
+        }
+    });
     qtName_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     auto* grid = qobject_cast<QGridLayout*>(layout());
     if (qtName_ != nullptr && grid != nullptr) {
@@ -99,8 +109,23 @@ QString AnsweringFileDialog::TypedPath() const {
     return QDir::cleanPath(QDir::isAbsolutePath(text) ? text : folder + QLatin1Char('/') + text);
 }
 
+// The folder picked in the save dialog's list, if one is. The chooser needs
+// none: Qt writes a picked folder's name into its field, and so into ours.
+QString AnsweringFileDialog::PickedFolder() const {
+    if (kind_ != Kind::SaveFile) return {};
+    const auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    const auto* model = findChild<QFileSystemModel*>();
+    if (list == nullptr || model == nullptr || list->selectionModel() == nullptr) return {};
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    // What Qt's model has listed knows whether it is a folder: asks nothing.
+    if (rows.size() != 1 || !model->isDir(rows.first())) return {};
+    return QDir::cleanPath(directory().absolutePath() + QLatin1Char('/') +
+                           model->fileName(rows.first()));
+}
+
 void AnsweringFileDialog::accept() {
-    const QString path = TypedPath();
+    const QString picked = PickedFolder();
+    const QString path = picked.isEmpty() ? TypedPath() : picked;
     if (path.isEmpty()) return;
     waiting_ = path;
     setCursor(Qt::BusyCursor);
@@ -108,10 +133,27 @@ void AnsweringFileDialog::accept() {
     const QByteArray bytes = QFile::encodeName(path);
     look_.Ask<PathKind>(
         bytes, [bytes] { return PathKindOf(bytes); },
-        [this, path](PathKind kind) {
+        [this, path, picked](PathKind kind) {
             StopWaiting();
-            Answered(path, kind);
+            if (picked.isEmpty()) {
+                Answered(path, kind);
+            } else {
+                AnsweredPicked(path, kind);
+            }
         });
+}
+
+// Entered with the name kept; a picked folder gone meanwhile is no longer
+// picked, so the next accept takes the name.
+void AnsweringFileDialog::AnsweredPicked(const QString& path, PathKind kind) {
+    if (kind == PathKind::Folder) {
+        setDirectory(path);
+        // The button clicked may be disabled meanwhile, and Return then
+        // would reach Cancel: it goes to the name, as after a typed folder.
+        name_->setFocus();
+    } else if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
+        if (list->selectionModel() != nullptr) list->selectionModel()->clearSelection();
+    }
 }
 
 void AnsweringFileDialog::Answered(const QString& path, PathKind kind) {

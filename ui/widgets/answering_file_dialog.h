@@ -16,7 +16,8 @@
 // does what Qt's accept does, in Qt's own words and language: a folder is
 // entered (the directory chooser takes it), an existing file is replaced only
 // after Qt's question, a missing folder in the chooser is Qt's "Directory not
-// found".
+// found". A folder picked in the save dialog's list is entered on accept, as
+// Qt does (its button then reads "Open"), and the name typed is kept.
 
 #include <QFileDialog>
 #include <QString>
@@ -57,7 +58,9 @@ class AnsweringFileDialog : public QFileDialog {
 
   private:
     QString TypedPath() const;
+    QString PickedFolder() const;
     void Answered(const QString& path, PathKind kind);
+    void AnsweredPicked(const QString& path, PathKind kind);
     void Take(const QString& path);
     void StopWaiting();
     void KeepAcceptButton();

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -151,6 +154,61 @@ TEST_F(FileDialogs, SaveEntersATypedFolderAndTakesTheNameTypedThere) {
     EXPECT_EQ(outcome.folderAfter, Path("sub folder"));
     EXPECT_EQ(outcome.fieldAfter, QString());
     EXPECT_EQ(outcome.chosen, Path("sub folder/inside.txt"));
+}
+
+// A folder clicked in the list and then the accept button (Qt names it
+// "Open" then) enters the folder and keeps the proposed name; a name typed
+// after the click is taken where the dialog stands.
+TEST_F(FileDialogs, SaveEntersAFolderPickedInTheList) {
+    const auto pickSubFolder = [this](AnsweringFileDialog& dialog) {
+        auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        ASSERT_TRUE(list != nullptr && model != nullptr);
+        QModelIndex row;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            row = model->index(Path("sub folder"));
+            return row.isValid() && !list->visualRect(row).isEmpty();
+        }));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+    };
+    const auto acceptButton = [](AnsweringFileDialog& dialog) {
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) return button;
+        }
+        return static_cast<QAbstractButton*>(nullptr);
+    };
+    struct Case {
+        const char* what;
+        QString typedAfterPick;
+        QString chosen;
+    };
+    for (const Case& c : {Case{"nothing typed", {}, Path("sub folder/proposed.txt")},
+                          Case{"a name typed", "typed.txt", Path("typed.txt")}}) {
+        QString folderAfterButton;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<AnsweringFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            poll.stop();
+            const QPointer<AnsweringFileDialog> open(dialog);
+            pickSubFolder(*dialog);
+            if (!c.typedAfterPick.isEmpty()) {
+                dialog->NameField().clear();
+                QTest::keyClicks(&dialog->NameField(), c.typedAfterPick);
+            }
+            acceptButton(*dialog)->click();
+            if (!QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 300) && open) {
+                folderAfterButton = open->directory().absolutePath();
+                QTest::keyClick(&open->NameField(), Qt::Key_Return);
+            }
+            QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 300);
+            if (open && open->isVisible()) open->reject();
+        });
+        poll.start(10);
+        EXPECT_EQ(RunFileDialog(nullptr, Request(Kind::SaveFile)), c.chosen) << c.what;
+        if (c.typedAfterPick.isEmpty()) EXPECT_EQ(folderAfterButton, Path("sub folder"));
+    }
 }
 
 TEST_F(FileDialogs, ChooserTakesFoldersOnlyAndSaysWhenOneIsMissing) {
