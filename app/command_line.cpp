@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "getrimmt.h"
 #include "prog_version.h"
+#include "trimmed.h"
 #include "u_global.h"
 
 namespace {
@@ -71,7 +71,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
         line.directory = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(positional[0]));
     }
     // Trimmed as a typed mask is: blanks alone are no mask.
-    if (positional.size() == 2) line.mask = Getrimmt(positional[1]);
+    if (positional.size() == 2) line.mask = Trimmed(positional[1]);
     line.start = parser.isSet(start);
     return line;
 }
@@ -115,8 +115,8 @@ int EndWithoutWindow(const CommandLine& commandLine) {
 
 void ApplyCommandLine(const CommandLine& commandLine) {
     if (commandLine.directory) {
-        Einstellungen.AktDir = *commandLine.directory;
-        Einstellungen.AktDirBytes = commandLine.directoryBytes;
+        Settings.AktDir = *commandLine.directory;
+        Settings.StartDirectoryBytes = commandLine.directoryBytes;
     }
-    if (commandLine.mask) Einstellungen.AktMaske = *commandLine.mask;
+    if (commandLine.mask) Settings.AktMaske = *commandLine.mask;
 }

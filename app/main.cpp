@@ -34,10 +34,10 @@ int main(int argc, char** argv) {
 
     const SignalEnde signalEnde(Suche.Abbruch);
     IniLesen();
-    if (Einstellungen.IniMissing) return signalEnde.ExitCode(0);
-    if (Einstellungen.IniFehler) return signalEnde.ExitCode(kIniFehlerExitCode);
+    if (Settings.IniMissing) return signalEnde.ExitCode(0);
+    if (Settings.IniFailed) return signalEnde.ExitCode(kIniFailedExitCode);
     ApplyCommandLine(commandLine);
-    UseQtTranslationOf(Einstellungen.Sprache);
+    UseQtTranslationOf(Settings.Sprache);
 
     const auto start = CreateForm<TF_Start>();
     F_Start = start.get();

@@ -53,23 +53,23 @@ TF_Start::~TF_Start() = default;
 
 void TF_Start::FormCreate() {
     // A timer cannot wait for a negative time; zero or less means no waiting.
-    Timer1->setInterval(qMax(Einstellungen.SplashZeit, 0));
+    Timer1->setInterval(qMax(Settings.SplashZeit, 0));
     SetWidth(650);
     SetHeight(350);
-    SetLeft(toolkit::RoundHalfEven((Einstellungen.ScreenWidth - Width()) * 0.5));
-    SetTop(toolkit::RoundHalfEven((Einstellungen.ScreenHeight - Height()) * 0.5));
+    SetLeft(toolkit::RoundHalfEven((Settings.ScreenWidth - Width()) * 0.5));
+    SetTop(toolkit::RoundHalfEven((Settings.ScreenHeight - Height()) * 0.5));
 
     Lbl_Titel->setGeometry(0, 0, Width(), 90);
-    Lbl_Titel->setText(Einstellungen.ProgTitel);
+    Lbl_Titel->setText(Settings.ProgTitel);
     Lbl_CopyRight->setGeometry(0, Lbl_Titel->y() + Lbl_Titel->height() + 30, Width(), 25);
-    Lbl_CopyRight->setText(Einstellungen.ProgCopyright);
+    Lbl_CopyRight->setText(Settings.ProgCopyright);
     Lbl_Version->setGeometry(0, Lbl_CopyRight->y() + Lbl_CopyRight->height(), Width(),
                              Lbl_Version->height());
-    Lbl_Version->setText(QStringLiteral("Version: ") + Einstellungen.ProgVersion);
+    Lbl_Version->setText(QStringLiteral("Version: ") + Settings.ProgVersion);
 }
 
 void TF_Start::Zeigen() {
-    if (Einstellungen.SplashZeit > 0) show();
+    if (Settings.SplashZeit > 0) show();
 }
 
 void TF_Start::showEvent(QShowEvent* event) {

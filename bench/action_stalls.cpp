@@ -287,8 +287,8 @@ int main(int argc, char** argv) {
 
         // Exit during a search that waits on the share.
         {
-            Einstellungen.AktDir = QString::fromStdString(share);
-            Einstellungen.AktMaske = QStringLiteral("*.txt");
+            Settings.AktDir = QString::fromStdString(share);
+            Settings.AktMaske = QStringLiteral("*.txt");
             mount->Hold();
             SafetyRelease safety(*mount, hold);
             Clock::time_point exitAt;

@@ -84,8 +84,8 @@ void WindowSearch::Run(const std::string& dir, const QString& mask, Rounds& sear
     form_.Btn_ListeDelClick();
     // The cleared list is painted before the click on Start, as for a user.
     window_.WaitForListPaint();
-    Einstellungen.AktDir = QString::fromStdString(dir);
-    Einstellungen.AktMaske = mask;
+    Settings.AktDir = QString::fromStdString(dir);
+    Settings.AktMaske = mask;
     const double threadCpuStart = ThreadCpuMilliseconds();
     const double cpuStart = ProcessCpuMilliseconds();
     const auto start = Clock::now();

@@ -123,8 +123,8 @@ void Search(bench::ShownMainWindow& window, RoundStamper& stamper, const std::st
     form.Btn_ListeDelClick();
     // The cleared list is painted before the click on Start, as for a user.
     window.WaitForListPaint();
-    Einstellungen.AktDir = QString::fromStdString(dir);
-    Einstellungen.AktMaske = mask;
+    Settings.AktDir = QString::fromStdString(dir);
+    Settings.AktMaske = mask;
     std::size_t walkRounds = 0;
     Clock::time_point walkEnd;
     const QMetaObject::Connection watch = AtWalkEnd(form, [&] {
@@ -244,8 +244,8 @@ void HungSearch(bench::ShownMainWindow& window, RoundStamper& stamper,
     TF_Menu& form = window.Form();
     form.Btn_ListeDelClick();
     window.WaitForListPaint();
-    Einstellungen.AktDir = QString::fromStdString(mount.Path());
-    Einstellungen.AktMaske = QStringLiteral("*.txt");
+    Settings.AktDir = QString::fromStdString(mount.Path());
+    Settings.AktMaske = QStringLiteral("*.txt");
     mount.Hold();
     // The helper ends by itself within holdLimit of its click.
     StopClicker clicker(mount, form.Btn_Stop, std::chrono::milliseconds(300), holdLimit);

@@ -60,8 +60,8 @@ int SearchInWindow(int argc, char** argv, const std::string& dir, const std::str
     bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     bench::ShownMainWindow window;
-    Einstellungen.AktDir = QString::fromStdString(dir);
-    Einstellungen.AktMaske = QString::fromStdString(mask);
+    Settings.AktDir = QString::fromStdString(dir);
+    Settings.AktMaske = QString::fromStdString(mask);
     window.Form().SucheStarten();
     std::printf("files %lld\n", static_cast<long long>(Suche.DateiAnzahl));
     return 0;

@@ -8,11 +8,11 @@ namespace {
 // Bytes to the next unit, rounded to two decimals with halves to even. The
 // order of the operations is part of the result: each unit is computed from
 // the previous unit's rounded value, not from the byte count.
-double NaechsteEinheit(double v) { return std::nearbyint(v * 0.0009765625 * 100) / 100; }
+double NextUnit(double v) { return std::nearbyint(v * 0.0009765625 * 100) / 100; }
 
 // At most 15 significant digits, no exponent, no trailing zeros, no group
 // separators, the decimal separator of the locale in force.
-QString Zahl(double v) {
+QString Number(double v) {
     QString text = QString::number(v, 'g', 15);
     const QString dezimalzeichen = QLocale().decimalPoint();
     if (dezimalzeichen != QLatin1String(".")) text.replace(QLatin1Char('.'), dezimalzeichen);
@@ -23,14 +23,14 @@ QString Zahl(double v) {
 
 QString DateiGroesse(double value) {
     QString text;
-    if (value < 1024) text = Zahl(value) + QStringLiteral(" B");
-    value = NaechsteEinheit(value);
-    if (value >= 1 && value < 1024) text = Zahl(value) + QStringLiteral(" KB");
-    value = NaechsteEinheit(value);
-    if (value >= 1 && value < 1024) text = Zahl(value) + QStringLiteral(" MB");
-    value = NaechsteEinheit(value);
-    if (value >= 1 && value < 1024) text = Zahl(value) + QStringLiteral(" GB");
-    value = NaechsteEinheit(value);
-    if (value >= 1) text = Zahl(value) + QStringLiteral(" TB");
+    if (value < 1024) text = Number(value) + QStringLiteral(" B");
+    value = NextUnit(value);
+    if (value >= 1 && value < 1024) text = Number(value) + QStringLiteral(" KB");
+    value = NextUnit(value);
+    if (value >= 1 && value < 1024) text = Number(value) + QStringLiteral(" MB");
+    value = NextUnit(value);
+    if (value >= 1 && value < 1024) text = Number(value) + QStringLiteral(" GB");
+    value = NextUnit(value);
+    if (value >= 1) text = Number(value) + QStringLiteral(" TB");
     return text;
 }

@@ -7,8 +7,8 @@
 #include <QByteArray>
 #include <cstdint>
 
-// Of the entry at `dateiName` (native path bytes).
-std::int64_t DateiLaenge(const QByteArray& dateiName);
+// Of the entry at `fileName` (native path bytes).
+std::int64_t DateiLaenge(const QByteArray& fileName);
 
 // Of the entry `name` of the open directory `dirfd`, by the same rule.
-std::int64_t DateiLaengeAt(int dirfd, const char* name);
+std::int64_t FileLengthAt(int dirfd, const char* name);

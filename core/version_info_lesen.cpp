@@ -2,11 +2,11 @@
 
 #include "version_resource.h"
 
-void VersionInfoLesen(const QByteArray& dateiName, QString& CompanyName, QString& FileDescription,
+void VersionInfoLesen(const QByteArray& fileName, QString& CompanyName, QString& FileDescription,
                       QString& InternalName, QString& LegalCopyright, QString& OriginalFilename,
                       QString& ProductName, QString& ProductVersion, QString& FileVersion,
                       QString& LegalTrademarks, QString& Comments) {
-    const auto info = version_resource::ReadFromFile(dateiName);
+    const auto info = version_resource::ReadFromFile(fileName);
     if (!info) return;
     const version_resource::StringTable* table = version_resource::ChooseTable(*info);
     if (table == nullptr) return;

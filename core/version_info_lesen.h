@@ -5,10 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
-// Ten version strings of a Windows executable image at `dateiName` (native
+// Ten version strings of a Windows executable image at `fileName` (native
 // path bytes). On any failure before a string table is chosen the outputs keep
 // what the caller passed in.
-void VersionInfoLesen(const QByteArray& dateiName, QString& CompanyName, QString& FileDescription,
+void VersionInfoLesen(const QByteArray& fileName, QString& CompanyName, QString& FileDescription,
                       QString& InternalName, QString& LegalCopyright, QString& OriginalFilename,
                       QString& ProductName, QString& ProductVersion, QString& FileVersion,
                       QString& LegalTrademarks, QString& Comments);

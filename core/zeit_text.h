@@ -11,15 +11,15 @@
 QString ZeitText(double zeitspanne);
 
 // The current local date-time as days since 30 December 1899.
-double JetztLokal();
+double NowLocal();
 
-// `lokal`'s calendar date and wall-clock time as days since 30 December 1899,
+// `local`'s calendar date and wall-clock time as days since 30 December 1899,
 // the fraction being the time of day. The time zone is not looked at: the
 // wall-clock reading is what counts.
-double TageSeit1899(const QDateTime& lokal);
+double DaysSince1899(const QDateTime& local);
 
 // All that ZeitText shows of `zeitspanne` (days): the span rounded to whole
 // milliseconds, cut to tenths of a second within its hour, 0 .. 35999; 0 for
 // a span that is not finite. Equal values give equal texts, so a caller
 // asking often can format only when the value changes.
-std::int64_t ZeitTextZehntel(double zeitspanne);
+std::int64_t ElapsedTenths(double zeitspanne);

@@ -16,7 +16,7 @@
 #   - GIO's synchronous file calls (g_file_* other than those that only
 #     build or read a GFile's name, and other than *_async and *_finish);
 #   - the project's own functions that ask the file system about a path
-#     (file_info::, DetailsCsv, DateiErsetzen, GatherFileDetails, PathKindOf,
+#     (file_info::, DetailsCsv, ReplaceFile, GatherFileDetails, PathKindOf,
 #     MakeEmptyFolder).
 # A finding is allowed only by an entry of `allowed` below: its file, a piece
 # of its line, and why it cannot wait for a file system that does not answer
@@ -43,7 +43,7 @@ allowed=(
     "ui/desktop/desktop_trash.cpp|g_file_trash(|MoveToTrash: the body of Move to Trash's question (result_context_menu.cpp)"
     "ui/results_list/result_context_menu.cpp|file_info::Exists|the body of Open's question"
     "ui/results_list/result_list_save.cpp|::stat(folder.constData()|the body of the save's look at its target folder"
-    "ui/results_list/result_list_save.cpp|DateiErsetzen(fileName, details ? DetailsCsv(|the body of the save's question: the details read and the file written"
+    "ui/results_list/result_list_save.cpp|ReplaceFile(fileName, details ? DetailsCsv(|the body of the save's question: the details read and the file written"
 )
 
 # Patterns (extended regular expressions) and what they catch.
@@ -54,7 +54,7 @@ patterns=(
     'QFile[[:space:]]+[[:alnum:]_]+|QFile[[:space:]]*[({]|QFile::(exists|copy|remove|rename|link|moveToTrash|permissions|resize|symLinkTarget)'
     'QDir::(setCurrent|currentPath|current\(|root\(|drives)|\.(entryList|entryInfoList|exists|mkpath|rmpath|removeRecursively|canonicalPath)[[:space:]]*\('
     'g_file_[a-z_]+[[:space:]]*\('
-    'file_info::|DetailsCsv[[:space:]]*\(|DateiErsetzen[[:space:]]*\(|GatherFileDetails[[:space:]]*\(|PathKindOf[[:space:]]*\(|MakeEmptyFolder[[:space:]]*\('
+    'file_info::|DetailsCsv[[:space:]]*\(|ReplaceFile[[:space:]]*\(|GatherFileDetails[[:space:]]*\(|PathKindOf[[:space:]]*\(|MakeEmptyFolder[[:space:]]*\('
 )
 
 # GIO calls that only build or read a GFile's name, and the asynchronous ones.

@@ -51,7 +51,7 @@ void ListingEntries::TakeEntry(const struct dirent64& entry) {
         if (withSubdirs_) subdirs_.append(name, nameView.size() + 1);
     } else if (matches) {
         listing_.files.append(name, nameView.size() + 1);
-        listing_.sizes.push_back(DateiLaengeAt(dirFd_, name));
+        listing_.sizes.push_back(FileLengthAt(dirFd_, name));
     }
 }
 

@@ -19,7 +19,7 @@
 struct DirListing {
     bool opened = false;  // false: the directory could not be opened
     // The matching entries that are not directories, in listing order, each
-    // name followed by a NUL byte; and the size of each, by DateiLaengeAt.
+    // name followed by a NUL byte; and the size of each, by FileLengthAt.
     std::string files;
     std::vector<std::int64_t> sizes;
 };

@@ -1,13 +1,13 @@
-// IniLesen: loads the settings file into Einstellungen at start (the schema
-// and the load itself: einstellungen_schema.h) and reports what goes wrong.
+// IniLesen: loads the settings file into Settings at start (the schema
+// and the load itself: settings_schema.h) and reports what goes wrong.
 
 #include <sys/stat.h>
 
 #include <QSize>
 #include <cerrno>
 
-#include "einstellungen_schema.h"
-#include "ini_datei.h"
+#include "settings_file.h"
+#include "settings_schema.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
@@ -32,21 +32,21 @@ bool IniVorhanden() {
 void IniLesen() {
     const QString name = QString::fromLatin1(kIniName);
     if (!IniVorhanden()) {
-        Einstellungen.IniMissing = true;
+        Settings.IniMissing = true;
         Meldung(true, QStringLiteral("The file: ") + name + QStringLiteral(" is missing!"), {},
                 kAbschluss);
         return;
     }
-    // A failed read or rewrite leaves the file as it was (IniDatei); the main
-    // sequence sees IniFehler and ends without a window.
+    // A failed read or rewrite leaves the file as it was (SettingsFile); the main
+    // sequence sees IniFailed and ends without a window.
     try {
-        IniDatei ini(name);
+        SettingsFile ini(name);
         const QSize bildschirm = toolkit::ScreenSize();
-        Einstellungen.ScreenWidth = bildschirm.width();
-        Einstellungen.ScreenHeight = bildschirm.height();
-        EinstellungenLaden(ini, Einstellungen);
-    } catch (const IniDateiFehler& fehler) {
-        Einstellungen.IniFehler = true;
+        Settings.ScreenWidth = bildschirm.width();
+        Settings.ScreenHeight = bildschirm.height();
+        LoadSettings(ini, Settings);
+    } catch (const SettingsFileError& fehler) {
+        Settings.IniFailed = true;
         Meldung(true, fehler.Meldung(), {}, kAbschluss);
     }
 }

@@ -7,9 +7,9 @@
 #include <QString>
 #include <cstdint>
 
-// Loads the settings file into `Einstellungen` (u_global.h) and writes
+// Loads the settings file into `Settings` (u_global.h) and writes
 // Init/Version back. A missing file is reported and sets IniMissing; one that
-// cannot be read or rewritten is reported and sets IniFehler. Called once by
+// cannot be read or rewritten is reported and sets IniFailed. Called once by
 // the main sequence before any window exists.
 void IniLesen();
 

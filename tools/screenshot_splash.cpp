@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     }
     const QString output = AbsoluteArgument(argv[2]);
     if (!session.ReadSettingsCopy(argv[1])) return 1;
-    if (Einstellungen.SplashZeit < 1000) {
+    if (Settings.SplashZeit < 1000) {
         std::fprintf(stderr, "%s needs a splash time of a second or more\n", argv[1]);
         return 1;
     }

@@ -185,12 +185,12 @@ TEST(ProgramStart, OwnSettingsFileInAFolderTheUserCannotWrite) {
 class SplashWindow : public testing::Test {
   protected:
     void SetUp() override {
-        Einstellungen.ProgTitel = QStringLiteral("Kelmora");
-        Einstellungen.ProgCopyright = QStringLiteral("© Kelmora developers");
-        Einstellungen.ProgVersion = QStringLiteral("1.0.0 Build 27 / 64-Bit");
-        Einstellungen.SplashZeit = 3000;
-        Einstellungen.ScreenWidth = 1366;
-        Einstellungen.ScreenHeight = 768;
+        Settings.ProgTitel = QStringLiteral("Kelmora");
+        Settings.ProgCopyright = QStringLiteral("© Kelmora developers");
+        Settings.ProgVersion = QStringLiteral("1.0.0 Build 27 / 64-Bit");
+        Settings.SplashZeit = 3000;
+        Settings.ScreenWidth = 1366;
+        Settings.ScreenHeight = 768;
     }
 };
 
@@ -203,8 +203,8 @@ TEST_F(SplashWindow, CentredWithHalvesToEven) {
     // 715 / 2 = 357.5 and 717 / 2 = 358.5 both go to the even 358.
     for (const Case c : {Case{1366, 768, {358, 209}}, Case{1365, 768, {358, 209}},
                          Case{1367, 769, {358, 210}}, Case{600, 300, {-25, -25}}}) {
-        Einstellungen.ScreenWidth = c.screenWidth;
-        Einstellungen.ScreenHeight = c.screenHeight;
+        Settings.ScreenWidth = c.screenWidth;
+        Settings.ScreenHeight = c.screenHeight;
         const auto form = CreateForm<TF_Start>();
         EXPECT_EQ(QPoint(form->Left(), form->Top()), c.position) << c.screenWidth;
         EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(650, 350));
@@ -212,7 +212,7 @@ TEST_F(SplashWindow, CentredWithHalvesToEven) {
 }
 
 TEST_F(SplashWindow, LabelsLogoAndTimerAsDesigned) {
-    Einstellungen.SplashZeit = 1234;
+    Settings.SplashZeit = 1234;
     const auto form = CreateForm<TF_Start>();
     EXPECT_EQ(form->Caption(), "Kelmora");
     EXPECT_EQ(form->palette().color(QPalette::Window), QColor(255, 255, 153));

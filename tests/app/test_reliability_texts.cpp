@@ -85,7 +85,7 @@ class Findings {
 int ShowEveryWindow() {
     Findings findings;
     IniLesen();
-    if (Einstellungen.IniMissing) return test_support::kChildSetupFailed;
+    if (Settings.IniMissing) return test_support::kChildSetupFailed;
 
     auto splash = CreateForm<TF_Start>();
     splash->show();

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "datei_ersetzen.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -41,10 +41,10 @@ bool Write(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The error DateiErsetzen ends with; an empty code when it succeeds.
-std::error_code ErsetzenFehler(const QString& path, const QByteArray& content) {
+// The error ReplaceFile ends with; an empty code when it succeeds.
+std::error_code ReplaceError(const QString& path, const QByteArray& content) {
     try {
-        DateiErsetzen(path, content);
+        ReplaceFile(path, content);
     } catch (const std::system_error& error) {
         return error.code();
     }
@@ -76,7 +76,7 @@ std::string Holds(const QString& folder) {
     return held.join(QStringLiteral("; ")).toStdString();
 }
 
-class DateiErsetzenTest : public testing::Test {
+class ReplaceFileTest : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
@@ -102,22 +102,22 @@ class DateiErsetzenTest : public testing::Test {
 // Save list as… onto a named pipe (after "Replace?") left a regular file in
 // its place; as root onto /dev/null it would have removed the system's
 // device. Anything but a regular file is refused, named, and stays.
-TEST_F(DateiErsetzenTest, NoRegularFileIsRefusedNamedAndStays) {
+TEST_F(ReplaceFileTest, NoRegularFileIsRefusedNamedAndStays) {
     struct Case {
         const char* name;
         std::function<bool(const QByteArray&)> make;
         mode_t type;
-        ErsetzenVerweigert reason;
+        ReplaceRefused reason;
         const char* named;
     };
     const std::vector<Case> cases = {
         {"pipe", [](const QByteArray& p) { return ::mkfifo(p.constData(), 0666) == 0; }, S_IFIFO,
-         ErsetzenVerweigert::Fifo, "named pipe"},
+         ReplaceRefused::Fifo, "named pipe"},
         {"device",
          [](const QByteArray& p) {
              return ::mknod(p.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // as /dev/null
          },
-         S_IFCHR, ErsetzenVerweigert::ZeichenGeraet, "character device"},
+         S_IFCHR, ReplaceRefused::CharacterDevice, "character device"},
         {"socket",
          [](const QByteArray& p) {
              const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -130,7 +130,7 @@ TEST_F(DateiErsetzenTest, NoRegularFileIsRefusedNamedAndStays) {
              ::close(fd);
              return bound;
          },
-         S_IFSOCK, ErsetzenVerweigert::Socket, "socket"},
+         S_IFSOCK, ReplaceRefused::Socket, "socket"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,7 +142,7 @@ TEST_F(DateiErsetzenTest, NoRegularFileIsRefusedNamedAndStays) {
         const QString link = QString::fromLatin1(c.name) + "-link";
         ASSERT_EQ(::symlink(c.name, Native(link).constData()), 0);
         for (const QString& target : {QString::fromLatin1(c.name), link}) {
-            const std::error_code error = ErsetzenFehler(Path(target), "list\n");
+            const std::error_code error = ReplaceError(Path(target), "list\n");
             EXPECT_EQ(error, make_error_code(c.reason)) << error.message();
             EXPECT_NE(error.message().find(c.named), std::string::npos) << error.message();
             EXPECT_EQ(LStat(c.name).st_mode & S_IFMT, c.type);
@@ -155,7 +155,7 @@ TEST_F(DateiErsetzenTest, NoRegularFileIsRefusedNamedAndStays) {
 // As root, a kelmora.ini that another user had made a link to /etc/passwd
 // was followed and its target rewritten at start. A link is followed only
 // when its owner is the writer or owns the target.
-TEST_F(DateiErsetzenTest, LinksOfAnotherUserToFilesNotTheirsAreNotFollowed) {
+TEST_F(ReplaceFileTest, LinksOfAnotherUserToFilesNotTheirsAreNotFollowed) {
     if (::geteuid() != 0) GTEST_SKIP() << "links of another user need root to make";
     ASSERT_EQ(::mkdir(Native("mine").constData(), 0755), 0);
     ASSERT_EQ(::mkdir(Native("theirs").constData(), 0755), 0);
@@ -185,12 +185,12 @@ TEST_F(DateiErsetzenTest, LinksOfAnotherUserToFilesNotTheirsAreNotFollowed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
         const QByteArray before = Read(Path(c.target));
-        const std::error_code error = ErsetzenFehler(Path(c.link), "written\n");
+        const std::error_code error = ReplaceError(Path(c.link), "written\n");
         if (c.followed) {
             EXPECT_FALSE(error) << error.message();
             EXPECT_EQ(Read(Path(c.target)), "written\n");
         } else {
-            EXPECT_EQ(error, make_error_code(ErsetzenVerweigert::FremderLink)) << error.message();
+            EXPECT_EQ(error, make_error_code(ReplaceRefused::ForeignLink)) << error.message();
             EXPECT_EQ(Read(Path(c.target)), before);
         }
         EXPECT_TRUE(S_ISLNK(LStat(c.link).st_mode));
@@ -202,13 +202,13 @@ TEST_F(DateiErsetzenTest, LinksOfAnotherUserToFilesNotTheirsAreNotFollowed) {
 // <name>), however they came there. A replace touches the target and
 // nothing else of its folder, whatever the names, this program's own hidden
 // shape included.
-TEST_F(DateiErsetzenTest, EveryOtherFileOfTheFolderStays) {
+TEST_F(ReplaceFileTest, EveryOtherFileOfTheFolderStays) {
     const QStringList others = {".list.txt.kelmora-3k9x", "list.txt.tmp-3k9x", "list.txt.tmp-0",
                                 "other.txt.tmp-draft2"};
     for (const QString& name : others) ASSERT_TRUE(Write(Path(name), name.toUtf8()));
     ASSERT_TRUE(Write(Path("other.txt"), "other\n"));
 
-    DateiErsetzen(Path("list.txt"), "list\n");
+    ReplaceFile(Path("list.txt"), "list\n");
 
     EXPECT_EQ(Read(Path("list.txt")), "list\n");
     EXPECT_EQ(Read(Path("other.txt")), "other\n");
@@ -224,7 +224,7 @@ TEST_F(DateiErsetzenTest, EveryOtherFileOfTheFolderStays) {
 // "Permission denied". Where the owner cannot be kept or no file can be made
 // beside it, the file is written in place (same file, same owner); where it
 // can, it is replaced.
-TEST_F(DateiErsetzenTest, FileOfAnotherUserKeepsItsOwner) {
+TEST_F(ReplaceFileTest, FileOfAnotherUserKeepsItsOwner) {
     if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root to make";
     struct Case {
         const char* folder;
@@ -255,7 +255,7 @@ TEST_F(DateiErsetzenTest, FileOfAnotherUserKeepsItsOwner) {
         const QString path = Path(file);
         const int code = RunInChild(
             [&] {
-                const std::error_code error = ErsetzenFehler(path, "new\n");
+                const std::error_code error = ReplaceError(path, "new\n");
                 if (error) std::fprintf(stderr, "%s\n", error.message().c_str());
                 return error ? 1 : 0;
             },
@@ -276,11 +276,11 @@ TEST_F(DateiErsetzenTest, FileOfAnotherUserKeepsItsOwner) {
 // file in a folder of another user (no in-place write to fall back on), and
 // a read-only file system (the fallback to an in-place write is only for a
 // folder that refuses this user).
-TEST_F(DateiErsetzenTest, WhereNothingCanBeWrittenTheWriteFailsAndChangesNothing) {
+TEST_F(ReplaceFileTest, WhereNothingCanBeWrittenTheWriteFailsAndChangesNothing) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root for another user's folder and a mount";
     ASSERT_EQ(::mkdir(Native("roots").constData(), 0755), 0);
     const QString missing = Path("roots/new.txt");
-    EXPECT_EQ(RunInChild([&] { return ErsetzenFehler(missing, "new\n").value(); }, true), EACCES);
+    EXPECT_EQ(RunInChild([&] { return ReplaceError(missing, "new\n").value(); }, true), EACCES);
     EXPECT_EQ(Entries("roots"), QStringList());
 
     ASSERT_EQ(::mkdir(Native("read-only").constData(), 0755), 0);
@@ -291,7 +291,7 @@ TEST_F(DateiErsetzenTest, WhereNothingCanBeWrittenTheWriteFailsAndChangesNothing
     const bool written =
         Write(file, kOld) && ::mount(nullptr, Native("read-only").constData(), nullptr,
                                      MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    const std::error_code error = ErsetzenFehler(file, kNew);
+    const std::error_code error = ReplaceError(file, kNew);
     const QByteArray after = Read(file);
     ::umount2(Native("read-only").constData(), MNT_DETACH);
     ASSERT_TRUE(written);
@@ -308,7 +308,7 @@ TEST_F(DateiErsetzenTest, WhereNothingCanBeWrittenTheWriteFailsAndChangesNothing
 // (injected: ENOENT, as without /proc), the named new file is there from its
 // creation to the rename; where no file can be made in the folder (injected:
 // EACCES) the file is written in place.
-TEST_F(DateiErsetzenTest, KillAtAnyStepLeavesOldOrNewContentAndNothingToClean) {
+TEST_F(ReplaceFileTest, KillAtAnyStepLeavesOldOrNewContentAndNothingToClean) {
     enum class Way { Unnamed, Named, NamedAfterUnnamed, InPlace };
     struct Case {
         const char* step;
@@ -356,7 +356,7 @@ TEST_F(DateiErsetzenTest, KillAtAnyStepLeavesOldOrNewContentAndNothingToClean) {
                 if (step == c.step) ::raise(SIGKILL);
                 return 0;
             });
-            DateiErsetzen(target, kNew);
+            ReplaceFile(target, kNew);
             return 0;
         });
         EXPECT_EQ(code, -1) << "the writer was not killed at that step";

@@ -90,7 +90,7 @@ TEST_F(EntryFixture, SizesAndAttributeBits) {
             EXPECT_EQ(entry->attributes, *c.attributes);
         }
         EXPECT_EQ(DateiLaenge(Path(c.name)), c.counted);
-        EXPECT_EQ(DateiLaengeAt(dirfd.get(), c.name), c.counted);
+        EXPECT_EQ(FileLengthAt(dirfd.get(), c.name), c.counted);
         const auto relative = LookUpAt(dirfd.get(), c.name);
         ASSERT_EQ(relative.has_value(), entry.has_value());
         if (relative) {

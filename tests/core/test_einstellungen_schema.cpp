@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "einstellungen_schema.h"
 #include "id_text.h"
-#include "ini_datei.h"
+#include "settings_file.h"
+#include "settings_schema.h"
 #include "temporary_working_directory.h"
 #include "u_global.h"
 
@@ -14,24 +14,24 @@ using test_support::TemporaryWorkingDirectory;
 
 namespace {
 
-TEST(EinstellungenSchema, StoresAreReadBackByTheLoadOfTheNextStart) {
-    Einstellungen = {};
+TEST(SettingsSchema, StoresAreReadBackByTheLoadOfTheNextStart) {
+    Settings = {};
     TemporaryWorkingDirectory cwd(BeispielIni());
-    VerzeichnisSpeichern(QStringLiteral("/srv/daten"), QStringLiteral("*.txt"));
-    SpracheSpeichern(QStringLiteral("ENG"));
+    StoreStartDirectory(QStringLiteral("/srv/daten"), QStringLiteral("*.txt"));
+    StoreLanguage(QStringLiteral("ENG"));
 
-    IniDatei ini(QString::fromLatin1(kIniName));
-    TEinstellungen geladen;
-    EinstellungenLaden(ini, geladen);
+    SettingsFile ini(QString::fromLatin1(kIniName));
+    TSettings geladen;
+    LoadSettings(ini, geladen);
     EXPECT_EQ(geladen.AktDir, "/srv/daten");
-    EXPECT_EQ(geladen.AktDirBytes, "/srv/daten");
+    EXPECT_EQ(geladen.StartDirectoryBytes, "/srv/daten");
     EXPECT_EQ(geladen.AktMaske, "*.txt");
     EXPECT_EQ(geladen.Sprache, "ENG");
     EXPECT_EQ(geladen.ProgTitel, "Kelmora");
     EXPECT_EQ(geladen.SplashZeit, 3000);
-    EXPECT_EQ(geladen.IDText[IdText::MenuDatei], "File");
-    EXPECT_EQ(geladen.IDText[IdText::DateienWort], "files");
-    EXPECT_EQ(geladen.IDText[IdText::Lizenz], "Licence");
+    EXPECT_EQ(geladen.IDText[IdText::MenuFile], "File");
+    EXPECT_EQ(geladen.IDText[IdText::FilesWord], "files");
+    EXPECT_EQ(geladen.IDText[IdText::Licence], "Licence");
 
     const QByteArray datei = cwd.Read(QStringLiteral("kelmora.ini"));
     EXPECT_TRUE(datei.contains("[Verz]\r\nAktDir=/srv/daten\r\nAktMaske=*.txt\r\n"))

@@ -1,4 +1,4 @@
-// Getrimmt: the one trimming rule of the settings file's lines and of the
+// Trimmed: the one trimming rule of the settings file's lines and of the
 // main window's directory and mask fields.
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "getrimmt.h"
+#include "trimmed.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(Trim, SameRuleForQStringAndUtf8Bytes) {
     const TrimCase& c = GetParam();
-    EXPECT_EQ(Getrimmt(c.text), c.trimmed);
+    EXPECT_EQ(Trimmed(c.text), c.trimmed);
     const QByteArray utf8 = c.text.toUtf8();
-    const std::string_view bytes = Getrimmt(std::string_view(utf8.constData(), utf8.size()));
+    const std::string_view bytes = Trimmed(std::string_view(utf8.constData(), utf8.size()));
     EXPECT_EQ(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())), c.trimmed);
 }
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "child_process.h"
-#include "ini_datei.h"
 #include "replace_counter.h"
+#include "settings_file.h"
 #include "temporary_working_directory.h"
 
 using namespace std::literals;
@@ -58,7 +58,7 @@ std::string Shown(const QByteArray& bytes) {
     return out;
 }
 
-class IniDateiTest : public testing::Test {
+class SettingsFileTest : public testing::Test {
   protected:
     QString Path(const QString& name = QStringLiteral("kelmora.ini")) const {
         return dir_.filePath(name);
@@ -82,12 +82,12 @@ struct ReadCase {
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
-class IniReadTest : public IniDateiTest, public testing::WithParamInterface<ReadCase> {};
+class IniReadTest : public SettingsFileTest, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(IniReadTest, GivesValueOrDefault) {
     const ReadCase& c = GetParam();
     WriteFile(Path(), Bytes(c.file));
-    const IniDatei ini(Path());
+    const SettingsFile ini(Path());
     const QString standard = QStringLiteral("<default>");
     EXPECT_EQ(ini.ReadString(c.section, c.key, standard), c.expected.value_or(standard));
 }
@@ -144,16 +144,16 @@ struct WriteCase {
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
-class IniWriteTest : public IniDateiTest, public testing::WithParamInterface<WriteCase> {};
+class IniWriteTest : public SettingsFileTest, public testing::WithParamInterface<WriteCase> {};
 
 TEST_P(IniWriteTest, RewritesWholeFile) {
     const WriteCase& c = GetParam();
     WriteFile(Path(), Bytes(c.before));
-    IniDatei ini(Path());
+    SettingsFile ini(Path());
     for (const Write& w : c.writes) ini.WriteString(w.section, w.key, w.value);
     EXPECT_EQ(Shown(ReadFile(Path())), Shown(Bytes(c.after)));
     for (const Write& w : c.writes) {
-        EXPECT_EQ(IniDatei(Path()).ReadString(w.section, w.key, {}), w.value)
+        EXPECT_EQ(SettingsFile(Path()).ReadString(w.section, w.key, {}), w.value)
             << w.key.toStdString();
     }
 }
@@ -219,10 +219,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniWriteTest, testing::ValuesIn(kWriteCases),
 // Names and values the file could not give back would corrupt it: a line
 // break would plant new lines, a key with "=" or a ";" name could never be
 // found again, so every later write would append another copy.
-TEST_F(IniDateiTest, RefusesNamesAndValuesTheFileCannotHold) {
+TEST_F(SettingsFileTest, RefusesNamesAndValuesTheFileCannotHold) {
     const QByteArray before = "[A]\r\nk=1\r\n";
     WriteFile(Path(), before);
-    IniDatei ini(Path());
+    SettingsFile ini(Path());
     const Write refused[] = {
         {"", "k", "v"},         {";A", "k", "v"},     {"A", "", "v"},    {"A", ";k", "v"},
         {"A", "k=j", "v"},      {"A", " k", "v"},     {"A", "k\t", "v"}, {"A\n[B]", "k", "v"},
@@ -249,7 +249,7 @@ QByteArray Utf16File(const QString& text, bool littleEndian) {
     return bytes;
 }
 
-class IniUtf16Test : public IniDateiTest, public testing::WithParamInterface<bool> {};
+class IniUtf16Test : public SettingsFileTest, public testing::WithParamInterface<bool> {};
 
 // The file is worked on in 16-bit units: a lone surrogate in a comment (which
 // no UTF-8 round trip keeps) survives, and the byte order is kept.
@@ -260,7 +260,7 @@ TEST_P(IniUtf16Test, ReadAndRewrittenInSameByteOrder) {
                            loneSurrogate + QStringLiteral("\n[Verz]\nAktDir=/x\n");
     WriteFile(Path(), Utf16File(before, littleEndian));
 
-    IniDatei ini(Path());
+    SettingsFile ini(Path());
     EXPECT_EQ(ini.ReadString("init", "TITEL", {}), QStringLiteral("\u00C4\u20AC\U0001F600"));
     ini.WriteString("Verz", "AktDir", QStringLiteral("/\u00FC"));
 
@@ -276,29 +276,29 @@ INSTANTIATE_TEST_SUITE_P(ByteOrders, IniUtf16Test, testing::Bool(),
 // one; a write that leaves too few units below U+0100 for that (here long
 // values of CJK characters) would make the next start refuse the file, so
 // it gets its mark instead and stays readable.
-TEST_F(IniDateiTest, Utf16WithoutMarkGetsItsMarkOnlyWhenItWouldNotBeRecognised) {
+TEST_F(SettingsFileTest, Utf16WithoutMarkGetsItsMarkOnlyWhenItWouldNotBeRecognised) {
     const QString before = QStringLiteral("[A]\r\nk=\u4E2D\u6587\r\n");
     WriteFile(Path(), Utf16File(before, true).mid(2));
-    IniDatei(Path()).WriteString("A", "m", "x");
+    SettingsFile(Path()).WriteString("A", "m", "x");
     const QString once = QStringLiteral("[A]\r\nk=\u4E2D\u6587\r\nm=x\r\n");
     EXPECT_EQ(Shown(ReadFile(Path())), Shown(Utf16File(once, true).mid(2)));
 
     const QString lang(14, QChar(0x4E2D));
-    IniDatei(Path()).WriteString("A", "m", lang);
+    SettingsFile(Path()).WriteString("A", "m", lang);
     const QString twice = QStringLiteral("[A]\r\nk=\u4E2D\u6587\r\nm=") + lang + "\r\n";
     EXPECT_EQ(Shown(ReadFile(Path())), Shown(Utf16File(twice, true)));
-    EXPECT_EQ(IniDatei(Path()).ReadString("A", "m", {}), lang);
+    EXPECT_EQ(SettingsFile(Path()).ReadString("A", "m", {}), lang);
 }
 
-TEST_F(IniDateiTest, Utf16WithOddByteCountIsUnreadable) {
+TEST_F(SettingsFileTest, Utf16WithOddByteCountIsUnreadable) {
     WriteFile(Path(), Bytes("\xFF\xFE[\0A"sv));
-    EXPECT_THROW(IniDatei{Path()}, IniDateiFehler);
+    EXPECT_THROW(SettingsFile{Path()}, SettingsFileError);
 }
 
 // --- The file on disk -------------------------------------------------------------
 
-TEST_F(IniDateiTest, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
-    IniDatei ini(Path());
+TEST_F(SettingsFileTest, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
+    SettingsFile ini(Path());
     EXPECT_EQ(ini.ReadString("Init", "Titel", "d"), "d");
     EXPECT_EQ(Entries(), QStringList());
     ini.WriteString("Verz", "AktDir", "/home");
@@ -306,20 +306,20 @@ TEST_F(IniDateiTest, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
     EXPECT_EQ(Entries(), QStringList{"kelmora.ini"});
 }
 
-TEST_F(IniDateiTest, FileDeletedBetweenWritesHoldsOnlyLaterWrites) {
+TEST_F(SettingsFileTest, FileDeletedBetweenWritesHoldsOnlyLaterWrites) {
     WriteFile(Path(), "[Init]\nTitel=K\n[Verz]\nAktDir=/a\n");
-    IniDatei(Path()).WriteString("Verz", "AktDir", "/b");
+    SettingsFile(Path()).WriteString("Verz", "AktDir", "/b");
     ASSERT_TRUE(QFile::remove(Path()));
-    IniDatei(Path()).WriteString("Verz", "AktMaske", "*.c");
+    SettingsFile(Path()).WriteString("Verz", "AktMaske", "*.c");
     EXPECT_EQ(ReadFile(Path()), "[Verz]\r\nAktMaske=*.c\r\n");
 }
 
-TEST_F(IniDateiTest, SymbolicLinkStaysAndItsTargetIsRewritten) {
+TEST_F(SettingsFileTest, SymbolicLinkStaysAndItsTargetIsRewritten) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("real"));
     WriteFile(Path("real/settings.ini"), "[A]\nk=1\n");
     ASSERT_EQ(::symlink("real/settings.ini", QFile::encodeName(Path()).constData()), 0);
 
-    IniDatei(Path()).WriteString("A", "k", "2");
+    SettingsFile(Path()).WriteString("A", "k", "2");
 
     EXPECT_EQ(QFile::symLinkTarget(Path()),
               QFileInfo(Path("real/settings.ini")).absoluteFilePath());
@@ -329,10 +329,10 @@ TEST_F(IniDateiTest, SymbolicLinkStaysAndItsTargetIsRewritten) {
               QStringList{"settings.ini"});
 }
 
-TEST_F(IniDateiTest, PermissionBitsKept) {
+TEST_F(SettingsFileTest, PermissionBitsKept) {
     WriteFile(Path(), "[A]\nk=1\n");
     ASSERT_EQ(::chmod(QFile::encodeName(Path()).constData(), 0604), 0);
-    IniDatei(Path()).WriteString("A", "k", "2");
+    SettingsFile(Path()).WriteString("A", "k", "2");
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
@@ -341,14 +341,14 @@ TEST_F(IniDateiTest, PermissionBitsKept) {
 // Running once as root took the file from its owner: the replace copied the
 // mode but not owner and group. Root may give the new file to the old
 // owner, and does.
-TEST_F(IniDateiTest, OwnerAndGroupKeptWhenRootRewrites) {
+TEST_F(SettingsFileTest, OwnerAndGroupKeptWhenRootRewrites) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
     WriteFile(Path(), "[A]\nk=1\n");
     const QByteArray path = QFile::encodeName(Path());
     ASSERT_EQ(::chown(path.constData(), test_support::kNobody, test_support::kNobody), 0);
     ASSERT_EQ(::chmod(path.constData(), 04640), 0);
 
-    IniDatei(Path()).WriteString("A", "k", "2");
+    SettingsFile(Path()).WriteString("A", "k", "2");
 
     struct stat info {};
     ASSERT_EQ(::stat(path.constData(), &info), 0);
@@ -373,20 +373,20 @@ struct MultiWriteCase {
 
 void PrintTo(const MultiWriteCase& c, std::ostream* os) { *os << c.name; }
 
-class IniMultiWriteTest : public IniDateiTest,
+class IniMultiWriteTest : public SettingsFileTest,
                           public testing::WithParamInterface<MultiWriteCase> {};
 
 TEST_P(IniMultiWriteTest, OneReplaceWithTheBytesOfTheSingleWrites) {
     const MultiWriteCase& c = GetParam();
     WriteFile(Path("single.ini"), Bytes(c.before));
-    IniDatei single(Path("single.ini"));
+    SettingsFile single(Path("single.ini"));
     single.WriteString(c.first.section, c.first.key, c.first.value);
     single.WriteString(c.second.section, c.second.key, c.second.value);
 
     WriteFile(Path(), Bytes(c.before));
     ReplaceCounter counter(dir_.path(), "kelmora.ini");
     ASSERT_TRUE(counter.Ok());
-    IniDatei multi(Path());
+    SettingsFile multi(Path());
     multi.WriteStrings({{c.first.section, c.first.key, c.first.value},
                         {c.second.section, c.second.key, c.second.value}});
 
@@ -452,7 +452,7 @@ struct FailedWriteCase {
 
 void PrintTo(const FailedWriteCase& c, std::ostream* os) { *os << c.name; }
 
-class IniFailedWriteTest : public IniDateiTest,
+class IniFailedWriteTest : public SettingsFileTest,
                            public testing::WithParamInterface<FailedWriteCase> {};
 
 TEST_P(IniFailedWriteTest, OldFileStaysIdentical) {
@@ -466,10 +466,10 @@ TEST_P(IniFailedWriteTest, OldFileStaysIdentical) {
     const int code = RunInChild(
         [&] {
             if (c.fileSizeLimit != RLIM_INFINITY && !LimitFileSize(c.fileSizeLimit)) return 10;
-            IniDatei ini(Path());
+            SettingsFile ini(Path());
             try {
                 ini.WriteString("Verz", "AktDir", "/b");
-            } catch (const IniDateiFehler& e) {
+            } catch (const SettingsFileError& e) {
                 const std::string message = e.what();
                 if (message.find(Path().toStdString()) == std::string::npos) return 2;
                 if (message.find(c.reason) == std::string::npos) return 3;
@@ -493,15 +493,15 @@ const FailedWriteCase kFailedWriteCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, IniFailedWriteTest, testing::ValuesIn(kFailedWriteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(IniDateiTest, UnreadableFileThrowsWithNameAndReason) {
+TEST_F(SettingsFileTest, UnreadableFileThrowsWithNameAndReason) {
     WriteFile(Path(), "[A]\nk=1\n");
     ASSERT_EQ(::chmod(QFile::encodeName(Path()).constData(), 0), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
     const int code = RunInChild(
         [&] {
             try {
-                IniDatei ini(Path());
-            } catch (const IniDateiFehler& e) {
+                SettingsFile ini(Path());
+            } catch (const SettingsFileError& e) {
                 const std::string message = e.what();
                 return message.find(Path().toStdString()) != std::string::npos &&
                                message.find("Permission denied") != std::string::npos
@@ -516,11 +516,11 @@ TEST_F(IniDateiTest, UnreadableFileThrowsWithNameAndReason) {
 
 // Neither a directory nor a FIFO is a settings file; reading a FIFO would
 // wait for a writer for ever.
-TEST_F(IniDateiTest, DirectoryOrFifoIsUnreadable) {
+TEST_F(SettingsFileTest, DirectoryOrFifoIsUnreadable) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("kelmora.ini"));
-    EXPECT_THROW(IniDatei{Path()}, IniDateiFehler);
+    EXPECT_THROW(SettingsFile{Path()}, SettingsFileError);
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo.ini")).constData(), 0644), 0);
-    EXPECT_THROW(IniDatei{Path("fifo.ini")}, IniDateiFehler);
+    EXPECT_THROW(SettingsFile{Path("fifo.ini")}, SettingsFileError);
 }
 
 // Found by fuzzing: a file without a byte-order mark whose first line, once
@@ -534,11 +534,11 @@ TEST(RewriteOfUtf8WithoutMark, FirstLineThatLooksLikeAByteOrderMarkStaysALine) {
         TemporaryWorkingDirectory cwd;
         const QByteArray first = mark + "[Stray]";
         ASSERT_TRUE(cwd.Write(QStringLiteral("kelmora.ini"), " " + first + "\n[Init]\nTitel=T\n"));
-        IniDatei(QStringLiteral("kelmora.ini"))
+        SettingsFile(QStringLiteral("kelmora.ini"))
             .WriteString(QStringLiteral("Init"), QStringLiteral("SC"), QStringLiteral("1"));
         const QByteArray once = cwd.Read(QStringLiteral("kelmora.ini"));
 
-        IniDatei again(QStringLiteral("kelmora.ini"));
+        SettingsFile again(QStringLiteral("kelmora.ini"));
         EXPECT_EQ(again.ReadString(QStringLiteral("Init"), QStringLiteral("Titel"), {}), "T");
         EXPECT_EQ(again.ReadString(QStringLiteral("Init"), QStringLiteral("SC"), {}), "1");
         EXPECT_EQ(again.ReadString(QStringLiteral("Stray"), QStringLiteral("x"), "none"), "none");
@@ -556,7 +556,7 @@ TEST(WriteThatCouldNotBeReadBack, KeyLineThatWouldReadAsASectionIsRefused) {
     TemporaryWorkingDirectory cwd;
     const QByteArray before = "[Init]\r\nTitel=T\r\n";
     ASSERT_TRUE(cwd.Write(QStringLiteral("kelmora.ini"), before));
-    IniDatei ini(QStringLiteral("kelmora.ini"));
+    SettingsFile ini(QStringLiteral("kelmora.ini"));
     EXPECT_THROW(ini.WriteString(QStringLiteral("Init"), QStringLiteral("[Language]"),
                                  QStringLiteral("[Language]")),
                  std::invalid_argument);

@@ -50,15 +50,15 @@ TEST(ZeitTextEdges, NonFiniteAndHugeSpansGiveAText) {
         << huge.toStdString();
 }
 
-// The window formats the elapsed time only when ZeitTextZehntel changes. A
+// The window formats the elapsed time only when ElapsedTenths changes. A
 // value that missed part of the text (the minutes, the rounding of half
 // milliseconds, negative spans) would leave a stale time in the panel.
-TEST(ZeitTextZehntelTest, DecidesTheTextOneToOne) {
+TEST(ElapsedTenthsTest, DecidesTheTextOneToOne) {
     std::map<std::int64_t, QString> textOf;
     std::map<QString, std::int64_t> zehntelOf;
     const auto sample = [&](double milliseconds) {
         const double span = milliseconds / kMsPerDay;
-        const std::int64_t zehntel = ZeitTextZehntel(span);
+        const std::int64_t zehntel = ElapsedTenths(span);
         const QString text = ZeitText(span);
         ASSERT_GE(zehntel, 0);
         ASSERT_LT(zehntel, 36'000);
@@ -75,7 +75,7 @@ TEST(ZeitTextZehntelTest, DecidesTheTextOneToOne) {
     sample(1e300);
 }
 
-TEST(TageSeit1899Test, DaysAndFractionFromTheEpoch) {
+TEST(DaysSince1899Test, DaysAndFractionFromTheEpoch) {
     const struct {
         QDate date;
         QTime time;
@@ -86,14 +86,14 @@ TEST(TageSeit1899Test, DaysAndFractionFromTheEpoch) {
         {{2024, 2, 29}, {18, 0}, 45351.75},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(TageSeit1899(QDateTime(c.date, c.time)), c.expected)
+        EXPECT_DOUBLE_EQ(DaysSince1899(QDateTime(c.date, c.time)), c.expected)
             << c.date.toString(Qt::ISODate).toStdString();
     }
 }
 
-// JetztLokal follows the system time zone: compared with the C library's
+// NowLocal follows the system time zone: compared with the C library's
 // local time, derived independently of Qt.
-TEST(JetztLokalTest, MatchesTheSystemLocalTime) {
+TEST(NowLocalTest, MatchesTheSystemLocalTime) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ASSERT_NE(localtime_r(&now, &local), nullptr);
@@ -101,7 +101,7 @@ TEST(JetztLokalTest, MatchesTheSystemLocalTime) {
     const double expected =
         static_cast<double>(date.toJulianDay() - QDate(1899, 12, 30).toJulianDay()) +
         (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
-    EXPECT_NEAR(JetztLokal(), expected, 5.0 / 86400);
+    EXPECT_NEAR(NowLocal(), expected, 5.0 / 86400);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ini_datei.h"
+#include "settings_file.h"
 
 namespace {
 
@@ -374,7 +374,7 @@ void Run(const Workspace& workspace, const QByteArray& input, Encoding encoding,
     key = FromQString(keyText, tag);
     value = FromQString(valueText, tag);
 
-    IniDatei ini(workspace.Path());
+    SettingsFile ini(workspace.Path());
     std::vector<QString> before;
     for (const Pair& p : pairs) before.push_back(ini.ReadString(p.sectionText, p.keyText, "-"));
 
@@ -388,7 +388,7 @@ void Run(const Workspace& workspace, const QByteArray& input, Encoding encoding,
     SetInModel(model, section, key, value);
     if (written != Encode(Render(model), encoding)) Finding("rewrite differs from the reference");
 
-    const IniDatei again(workspace.Path());
+    const SettingsFile again(workspace.Path());
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         if (SameName(pairs[i].section, section) && SameName(pairs[i].key, key)) continue;
         if (again.ReadString(pairs[i].sectionText, pairs[i].keyText, "-") != before[i]) {
@@ -402,7 +402,7 @@ void Run(const Workspace& workspace, const QByteArray& input, Encoding encoding,
         Finding("the written value does not read back");
     }
 
-    IniDatei third(workspace.Path());
+    SettingsFile third(workspace.Path());
     third.WriteString(sectionText, keyText, valueText);
     if (workspace.Read() != written) Finding("writing the same value again changed the bytes");
 }
@@ -421,8 +421,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Encoding encoding = EncodingOf(input);
     if (encoding == Encoding::Unreadable || (IsUtf16(encoding) && input.size() % 2 != 0)) {
         try {
-            IniDatei ini(workspace.Path());
-        } catch (const IniDateiFehler&) {
+            SettingsFile ini(workspace.Path());
+        } catch (const SettingsFileError&) {
             if (workspace.Read() != input) Finding("a refused file was changed");
             return 0;  // refused, as it must be
         }

@@ -32,7 +32,7 @@ const QString kMissing =
 class IniLesenTest : public testing::Test {
   protected:
     void SetUp() override {
-        Einstellungen = {};
+        Settings = {};
         Suche = {};
         toolkit::SetScreenSizeOverride(QSize(1920, 1080));
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
@@ -40,7 +40,7 @@ class IniLesenTest : public testing::Test {
     void TearDown() override {
         QDir::setCurrent(previous_);
         toolkit::SetScreenSizeOverride(QSize());
-        Einstellungen = {};
+        Settings = {};
         Suche = {};
     }
 
@@ -61,11 +61,11 @@ class IniLesenTest : public testing::Test {
             .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     void ExpectNothingLoaded() const {
-        EXPECT_TRUE(Einstellungen.ProgVersion.isEmpty());
-        EXPECT_TRUE(Einstellungen.ProgTitel.isEmpty());
-        EXPECT_EQ(Einstellungen.ScreenWidth, 0);
-        EXPECT_EQ(Einstellungen.SplashZeit, 0);
-        EXPECT_TRUE(Einstellungen.DateiInfo);
+        EXPECT_TRUE(Settings.ProgVersion.isEmpty());
+        EXPECT_TRUE(Settings.ProgTitel.isEmpty());
+        EXPECT_EQ(Settings.ScreenWidth, 0);
+        EXPECT_EQ(Settings.SplashZeit, 0);
+        EXPECT_TRUE(Settings.DateiInfo);
     }
 
     const QString previous_ = QDir::currentPath();
@@ -85,24 +85,24 @@ TEST_F(IniLesenTest, FillsGlobalStateAndLeavesRewrittenFile) {
     WriteIni(kHandEdited);
     IniLesen();
 
-    EXPECT_FALSE(Einstellungen.IniMissing);
-    EXPECT_FALSE(Einstellungen.IniFehler);
+    EXPECT_FALSE(Settings.IniMissing);
+    EXPECT_FALSE(Settings.IniFailed);
     EXPECT_EQ(catcher_.Boxes().size(), 0u);
-    EXPECT_EQ(Einstellungen.ProgVersion, kVersion);
-    EXPECT_EQ(Einstellungen.ProgTitel, "Kelmora ");
-    EXPECT_EQ(Einstellungen.ProgCopyright, QStringLiteral("\u00A9 Kelmora developers"));
-    EXPECT_EQ(Einstellungen.ScreenWidth, 1920);
-    EXPECT_EQ(Einstellungen.ScreenHeight, 1080);
-    EXPECT_EQ(Einstellungen.AktDir, "/home/user");
-    EXPECT_EQ(Einstellungen.AktMaske, "*.txt");
-    EXPECT_EQ(Einstellungen.SplashZeit, 2500);
-    EXPECT_EQ(Einstellungen.Sprache, "ENG");
-    EXPECT_EQ(Einstellungen.IDText[1], "File");
-    EXPECT_EQ(Einstellungen.IDText[2], "View");
-    EXPECT_EQ(Einstellungen.IDText[13], "files");
-    EXPECT_EQ(Einstellungen.IDText[15], "Licence");
-    for (int n : {3, 14, 16, 20}) EXPECT_EQ(Einstellungen.IDText[n], "") << n;
-    EXPECT_TRUE(Einstellungen.DateiInfo);
+    EXPECT_EQ(Settings.ProgVersion, kVersion);
+    EXPECT_EQ(Settings.ProgTitel, "Kelmora ");
+    EXPECT_EQ(Settings.ProgCopyright, QStringLiteral("\u00A9 Kelmora developers"));
+    EXPECT_EQ(Settings.ScreenWidth, 1920);
+    EXPECT_EQ(Settings.ScreenHeight, 1080);
+    EXPECT_EQ(Settings.AktDir, "/home/user");
+    EXPECT_EQ(Settings.AktMaske, "*.txt");
+    EXPECT_EQ(Settings.SplashZeit, 2500);
+    EXPECT_EQ(Settings.Sprache, "ENG");
+    EXPECT_EQ(Settings.IDText[1], "File");
+    EXPECT_EQ(Settings.IDText[2], "View");
+    EXPECT_EQ(Settings.IDText[13], "files");
+    EXPECT_EQ(Settings.IDText[15], "Licence");
+    for (int n : {3, 14, 16, 20}) EXPECT_EQ(Settings.IDText[n], "") << n;
+    EXPECT_TRUE(Settings.DateiInfo);
     EXPECT_FALSE(Suche.Abbruch);
 
     EXPECT_EQ(ReadIni(),
@@ -117,9 +117,9 @@ TEST_F(IniLesenTest, FillsGlobalStateAndLeavesRewrittenFile) {
 TEST_F(IniLesenTest, UnknownLanguageCodeNamesItsSection) {
     WriteIni("[Language]\nLanguage=Klingon\n[ENG]\nID1=File\n[klingon]\nID1=De'wI'\nID7=QaH\n");
     IniLesen();
-    EXPECT_EQ(Einstellungen.Sprache, "Klingon");
-    EXPECT_EQ(Einstellungen.IDText[1], "De'wI'");
-    EXPECT_EQ(Einstellungen.IDText[7], "QaH");
+    EXPECT_EQ(Settings.Sprache, "Klingon");
+    EXPECT_EQ(Settings.IDText[1], "De'wI'");
+    EXPECT_EQ(Settings.IDText[7], "QaH");
 }
 
 // A file holding only [Init] with SC: the start succeeds, every text is
@@ -142,14 +142,14 @@ TEST_P(IniLesenScTest, OnlyInitWithSc) {
     WriteIni("[Init]\r\n" + line);
     IniLesen();
 
-    EXPECT_FALSE(Einstellungen.IniMissing);
-    EXPECT_FALSE(Einstellungen.IniFehler);
-    EXPECT_EQ(Einstellungen.SplashZeit, c.splashZeit);
-    EXPECT_EQ(Einstellungen.ProgTitel, "");
-    EXPECT_EQ(Einstellungen.AktDir, "");
-    EXPECT_EQ(Einstellungen.AktMaske, "");
-    EXPECT_EQ(Einstellungen.Sprache, "");
-    for (int n = 1; n <= 20; ++n) EXPECT_EQ(Einstellungen.IDText[n], "") << n;
+    EXPECT_FALSE(Settings.IniMissing);
+    EXPECT_FALSE(Settings.IniFailed);
+    EXPECT_EQ(Settings.SplashZeit, c.splashZeit);
+    EXPECT_EQ(Settings.ProgTitel, "");
+    EXPECT_EQ(Settings.AktDir, "");
+    EXPECT_EQ(Settings.AktMaske, "");
+    EXPECT_EQ(Settings.Sprache, "");
+    for (int n = 1; n <= 20; ++n) EXPECT_EQ(Settings.IDText[n], "") << n;
     EXPECT_EQ(ReadIni(), "[Init]\r\n" + line + "Version=" + kVersion.toUtf8() + "\r\n");
 }
 
@@ -195,8 +195,8 @@ TEST_P(IniLesenMissingTest, ReportsMissingAndCreatesNothing) {
 
     IniLesen();
 
-    EXPECT_TRUE(Einstellungen.IniMissing);
-    EXPECT_FALSE(Einstellungen.IniFehler);
+    EXPECT_TRUE(Settings.IniMissing);
+    EXPECT_FALSE(Settings.IniFailed);
     EXPECT_EQ(catcher_.MessageTexts(), QStringList{kMissing});
     ExpectNothingLoaded();
     EXPECT_EQ(Entries(), before);
@@ -233,9 +233,9 @@ TEST_F(IniLesenTest, LinkToFileIsLoadedAndStaysALink) {
 
     IniLesen();
 
-    EXPECT_FALSE(Einstellungen.IniMissing);
-    EXPECT_FALSE(Einstellungen.IniFehler);
-    EXPECT_EQ(Einstellungen.ProgTitel, "Linked");
+    EXPECT_FALSE(Settings.IniMissing);
+    EXPECT_FALSE(Settings.IniFailed);
+    EXPECT_EQ(Settings.ProgTitel, "Linked");
     EXPECT_TRUE(QFileInfo(Path()).isSymLink());
     EXPECT_EQ(ReadIni("conf/real.ini"),
               "[Init]\r\nTitel=Linked\r\nVersion=" + kVersion.toUtf8() + "\r\n");
@@ -255,7 +255,7 @@ TEST_F(IniLesenTest, LinkOfAnotherUserToAFileNotTheirsIsNotWrittenThrough) {
 
     IniLesen();
 
-    EXPECT_TRUE(Einstellungen.IniFehler);
+    EXPECT_TRUE(Settings.IniFailed);
     ASSERT_EQ(catcher_.MessageTexts().size(), 1);
     EXPECT_TRUE(catcher_.MessageTexts()[0].startsWith(
         "The file kelmora.ini cannot be written: It is a symbolic link of another user"))
@@ -263,15 +263,15 @@ TEST_F(IniLesenTest, LinkOfAnotherUserToAFileNotTheirsIsNotWrittenThrough) {
     EXPECT_EQ(ReadIni("victim"), "[Init]\nTitel=Not theirs\n");
 }
 
-// --- Present but unusable: reported, IniFehler, file untouched ----------------
+// --- Present but unusable: reported, IniFailed, file untouched ----------------
 
 // A FIFO is present (no directory) but no file to read; reading it must
 // neither hang nor count as missing.
 TEST_F(IniLesenTest, FifoIsReportedUnreadable) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path()).constData(), 0644), 0);
     IniLesen();
-    EXPECT_TRUE(Einstellungen.IniFehler);
-    EXPECT_FALSE(Einstellungen.IniMissing);
+    EXPECT_TRUE(Settings.IniFailed);
+    EXPECT_FALSE(Settings.IniMissing);
     ASSERT_EQ(catcher_.MessageTexts().size(), 1);
     EXPECT_TRUE(catcher_.MessageTexts()[0].startsWith("The file kelmora.ini cannot be read: "))
         << catcher_.MessageTexts()[0].toStdString();
@@ -303,7 +303,7 @@ TEST_P(IniLesenFailureTest, ReportedAndFileUntouched) {
         [&] {
             if (c.fileSizeLimit != RLIM_INFINITY && !LimitFileSize(c.fileSizeLimit)) return 10;
             IniLesen();
-            if (!Einstellungen.IniFehler || Einstellungen.IniMissing) return 1;
+            if (!Settings.IniFailed || Settings.IniMissing) return 1;
             const QStringList texts = catcher_.MessageTexts();
             if (texts.size() != 1) return 2;
             if (!texts[0].startsWith(QString::fromUtf8(c.message))) return 3;

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "ini_datei.h"
 #include "message_box_catcher.h"
+#include "settings_file.h"
 #include "temporary_working_directory.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
@@ -95,7 +95,7 @@ struct StartCase {
     // The file after the start; nothing: only re-read and compared with a
     // second start.
     std::function<std::optional<QByteArray>(const QByteArray&)> after;
-    bool unusable = false;  // reported, IniFehler, no window
+    bool unusable = false;  // reported, IniFailed, no window
     std::int32_t splashZeit = 3000;
     QString titel = {};
     QString id1 = {};
@@ -166,12 +166,12 @@ const StartCase kStartCases[] = {
 class BadSettingsAtStart : public testing::TestWithParam<StartCase> {
   protected:
     void SetUp() override {
-        Einstellungen = {};
+        Settings = {};
         toolkit::SetScreenSizeOverride(QSize(1920, 1080));
     }
     void TearDown() override {
         toolkit::SetScreenSizeOverride(QSize());
-        Einstellungen = {};
+        Settings = {};
     }
 };
 
@@ -184,8 +184,8 @@ TEST_P(BadSettingsAtStart, StartsAsDocumentedAndKeepsTheFile) {
 
     IniLesen();
 
-    EXPECT_FALSE(Einstellungen.IniMissing);
-    EXPECT_EQ(Einstellungen.IniFehler, c.unusable);
+    EXPECT_FALSE(Settings.IniMissing);
+    EXPECT_EQ(Settings.IniFailed, c.unusable);
     const QByteArray after = cwd.Read(QStringLiteral("kelmora.ini"));
     if (c.unusable) {
         ASSERT_EQ(catcher.MessageTexts().size(), 1);
@@ -195,21 +195,20 @@ TEST_P(BadSettingsAtStart, StartsAsDocumentedAndKeepsTheFile) {
         return;
     }
     EXPECT_TRUE(catcher.Boxes().empty());
-    EXPECT_EQ(Einstellungen.SplashZeit, c.splashZeit);
-    EXPECT_TRUE(Einstellungen.ProgTitel == c.titel)
-        << Einstellungen.ProgTitel.left(80).toStdString();
-    EXPECT_EQ(Einstellungen.IDText[1], c.id1);
+    EXPECT_EQ(Settings.SplashZeit, c.splashZeit);
+    EXPECT_TRUE(Settings.ProgTitel == c.titel) << Settings.ProgTitel.left(80).toStdString();
+    EXPECT_EQ(Settings.IDText[1], c.id1);
     if (const auto expected = c.after(before)) {
         EXPECT_TRUE(after == *expected) << "file after the start differs";
     } else {
-        const IniDatei reread(QStringLiteral("kelmora.ini"));
+        const SettingsFile reread(QStringLiteral("kelmora.ini"));
         EXPECT_EQ(reread.ReadString(QStringLiteral("Init"), QStringLiteral("Version"), {}),
-                  Einstellungen.ProgVersion);
+                  Settings.ProgVersion);
         EXPECT_EQ(reread.ReadString(QStringLiteral("Init"), QStringLiteral("Titel"), {}), c.titel);
     }
 
     IniLesen();
-    EXPECT_FALSE(Einstellungen.IniFehler);
+    EXPECT_FALSE(Settings.IniFailed);
     EXPECT_TRUE(cwd.Read(QStringLiteral("kelmora.ini")) == after) << "second start changed it";
 }
 

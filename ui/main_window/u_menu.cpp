@@ -209,32 +209,31 @@ void TF_Menu::FormCreate() {
     Suche.Rekursiv = true;
     Suche.Abbruch = false;
     Suche.ListeLoeschen = false;
-    DirEdit->SetText(Einstellungen.AktDir);
-    Edt_Maske->setText(Einstellungen.AktMaske);
+    DirEdit->SetText(Settings.AktDir);
+    Edt_Maske->setText(Settings.AktMaske);
     Suche.DateiAnzahl = 0;
     Suche.GesamtGroesse = 0;
     ZeitNullen();
     Pan_ZahlSize->clear();
 
-    Men_Datei->setTitle(Einstellungen.IDText[IdText::MenuDatei]);
-    Men_Ansicht->setTitle(Einstellungen.IDText[IdText::MenuAnsicht]);
-    Men_Ende->setText(Einstellungen.IDText[IdText::Ende]);
-    Men_Sort->setText(Einstellungen.IDText[IdText::Sortieren]);
-    Men_DateiInfo->setText(Einstellungen.IDText[IdText::DateiInfo]);
-    Men_HilfeUeber->setTitle(Einstellungen.IDText[IdText::Hilfe]);
-    Men_Hilfe->setText(Einstellungen.IDText[IdText::Hilfe]);
-    Men_Ueber->setText(Einstellungen.IDText[IdText::Ueber]);
-    ChkB_Rekursiv->setText(Einstellungen.IDText[IdText::MitUnterverzeichnissen]);
-    Btn_ListeDel->setText(Einstellungen.IDText[IdText::Loeschen]);
-    Lbl_Maske->setText(Einstellungen.IDText[IdText::Suchmaske]);
-    Pan_ZeitText->setText(Einstellungen.IDText[IdText::ZeitLegende]);
-    Suche.DateienText = Einstellungen.IDText[IdText::DateienWort];
+    Men_Datei->setTitle(Settings.IDText[IdText::MenuFile]);
+    Men_Ansicht->setTitle(Settings.IDText[IdText::MenuView]);
+    Men_Ende->setText(Settings.IDText[IdText::Exit]);
+    Men_Sort->setText(Settings.IDText[IdText::Sort]);
+    Men_DateiInfo->setText(Settings.IDText[IdText::FileInfo]);
+    Men_HilfeUeber->setTitle(Settings.IDText[IdText::Help]);
+    Men_Hilfe->setText(Settings.IDText[IdText::Help]);
+    Men_Ueber->setText(Settings.IDText[IdText::About]);
+    ChkB_Rekursiv->setText(Settings.IDText[IdText::WithSubdirectories]);
+    Btn_ListeDel->setText(Settings.IDText[IdText::Clear]);
+    Lbl_Maske->setText(Settings.IDText[IdText::SearchMask]);
+    Pan_ZeitText->setText(Settings.IDText[IdText::TimeLegend]);
+    Suche.DateienText = Settings.IDText[IdText::FilesWord];
     ShrinkFontToFit(*ChkB_Rekursiv);
     ShrinkFontToFit(*Lbl_Maske);
 
     BarrierefreiEinrichten();
-    ErgebnisMenueEinrichten(*LB_Ergebnisse, *Mem_Vorschau,
-                            InterfaceTextsFor(Einstellungen.Sprache));
+    ErgebnisMenueEinrichten(*LB_Ergebnisse, *Mem_Vorschau, InterfaceTextsFor(Settings.Sprache));
 }
 
 void TF_Menu::FormActivate() {
@@ -244,13 +243,13 @@ void TF_Menu::FormActivate() {
     SetHeight(500);
     SetWidth(950);
     SetLeft(LeftOnScreen(FrameWidth(), toolkit::AvailableGeometry()));
-    SetTop(TopOnScreen(toolkit::RoundHalfEven((Einstellungen.ScreenHeight - Height()) * 0.5),
+    SetTop(TopOnScreen(toolkit::RoundHalfEven((Settings.ScreenHeight - Height()) * 0.5),
                        toolkit::AvailableGeometry()));
 
     Men_DateiInfo->setChecked(true);
     Men_Sort->setChecked(false);
     // A code that names no language leaves the marks as they are.
-    if (const InterfaceTexts* language = LanguageOf(Einstellungen.Sprache)) {
+    if (const InterfaceTexts* language = LanguageOf(Settings.Sprache)) {
         MarkLanguage(*language);
     }
 }

@@ -149,7 +149,7 @@ class TF_Menu : public TForm {
     // Exit or a close of the window during a search: stops the search and
     // closes once it has returned; false when no search runs.
     bool StopSearchToClose();
-    // Stores `dir` and `mask` in the settings file (VerzeichnisSpeichern).
+    // Stores `dir` and `mask` in the settings file (StoreStartDirectory).
     // Both true when a message was shown (the user has answered it).
     bool VerzSpeichern(const QString& dir, const QString& mask);
     bool VerzFehlerMelden(const QString& fehler);  // once, until a store succeeds
@@ -177,7 +177,7 @@ class TF_Menu : public TForm {
     // Asks for the pane's details off this thread (a file on a hung mount);
     // a newer selection supersedes the details still awaited.
     std::unique_ptr<fs_questions::QuestionSlot> dateiDetails_;
-    // The elapsed-time text last formatted, and its ZeitTextZehntel.
+    // The elapsed-time text last formatted, and its ElapsedTenths.
     std::int64_t zeitZehntel_ = 0;
     QString zeitText_;
 };

@@ -117,14 +117,13 @@ void OnKeys(QWidget* widget, const QList<QKeySequence>& keys, Qt::ShortcutContex
 }  // namespace
 
 void TF_Menu::BarrierefreiEinrichten() {
-    const AccessibleTexts& texts = InterfaceTextsFor(Einstellungen.Sprache).barrierefrei;
+    const AccessibleTexts& texts = InterfaceTextsFor(Settings.Sprache).barrierefrei;
 
     Lbl_Maske->setBuddy(Edt_Maske);
     DirEdit->setAccessibleName(Text(texts.verzeichnis));
     DirEdit->Edit()->setAccessibleName(Text(texts.verzeichnis));
     DirEdit->Button()->setAccessibleName(Text(texts.verzeichnisWaehlen));
-    DirEdit->SetDialogWaitNote(
-        Text(InterfaceTextsFor(Einstellungen.Sprache).ergebnisMenue.dialogWaits));
+    DirEdit->SetDialogWaitNote(Text(InterfaceTextsFor(Settings.Sprache).ergebnisMenue.dialogWaits));
     DirEdit->Button()->setToolTip(
         Text(texts.verzeichnisWaehlen) + QStringLiteral(" (") +
         QKeySequence(Qt::ALT | Qt::Key_Down).toString(QKeySequence::NativeText) + QLatin1Char(')'));

@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QMenu>
 
-#include "einstellungen_schema.h"
 #include "main_window/u_menu.h"
+#include "settings_schema.h"
 #include "texts/interface_texts.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
@@ -40,8 +40,8 @@ void TF_Menu::MarkLanguage(const InterfaceTexts& language) {
 // caller's guard reports it, and the marks and `Sprache` keep the new choice.
 void TF_Menu::ChooseLanguage(const InterfaceTexts& language) {
     MarkLanguage(language);
-    Einstellungen.Sprache = QString::fromLatin1(language.sprache);
-    SpracheSpeichern(Einstellungen.Sprache);
+    Settings.Sprache = QString::fromLatin1(language.sprache);
+    StoreLanguage(Settings.Sprache);
     Meldung(true, QString::fromUtf8(language.neustart[0]), QString::fromUtf8(language.neustart[1]),
             QString());
 }

@@ -16,22 +16,22 @@ void TF_Menu::LB_ErgebnisseDblClick() {
     const int selected = LB_Ergebnisse->ItemIndex();
     if (selected < 0) return;
     file_manager::ShowItem(LB_Ergebnisse->NativePath(selected),
-                           InterfaceTextsFor(Einstellungen.Sprache));
+                           InterfaceTextsFor(Settings.Sprache));
 }
 
 void TF_Menu::Men_DateiInfoClick() {
     // Only the list's width changes; its place, its height and the pane's
     // geometry stay as the layout set them.
-    if (Einstellungen.DateiInfo) {
+    if (Settings.DateiInfo) {
         Mem_Vorschau->hide();
         LB_Ergebnisse->resize(Width() - 10, LB_Ergebnisse->height());
         Men_DateiInfo->setChecked(false);
-        Einstellungen.DateiInfo = false;
+        Settings.DateiInfo = false;
     } else {
         Mem_Vorschau->show();
         LB_Ergebnisse->resize(toolkit::RoundHalfEven(Width() * 0.73), LB_Ergebnisse->height());
         Men_DateiInfo->setChecked(true);
-        Einstellungen.DateiInfo = true;
+        Settings.DateiInfo = true;
     }
 }
 

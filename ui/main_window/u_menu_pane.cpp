@@ -33,7 +33,7 @@ void TF_Menu::LB_ErgebnisseSelectionChange() {
     if (answered) return;
     RichMemo pane(Mem_Vorschau);
     ShowFileDetailsPending(pane, line,
-                           QString::fromUtf8(InterfaceTextsFor(Einstellungen.Sprache).dateiWartet));
+                           QString::fromUtf8(InterfaceTextsFor(Settings.Sprache).dateiWartet));
 }
 
 void TF_Menu::DateiDetailsZeigen(const GatheredDetails& gathered) {

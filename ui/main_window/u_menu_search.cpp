@@ -12,15 +12,15 @@
 
 #include "datei_groesse.h"
 #include "desktop/search_attention.h"
-#include "einstellungen_schema.h"
 #include "file_system_questions.h"
-#include "getrimmt.h"
-#include "ini_datei.h"
 #include "main_window/u_menu.h"
 #include "results_list/result_list_box.h"
+#include "settings_file.h"
+#include "settings_schema.h"
 #include "texts/interface_texts.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
+#include "trimmed.h"
 #include "u_global.h"
 #include "walker.h"
 #include "widgets/directory_edit.h"
@@ -32,7 +32,7 @@ void TF_Menu::Btn_StopClick() { Suche.Abbruch = true; }
 
 void TF_Menu::ChkB_RekursivChange() { Suche.Rekursiv = ChkB_Rekursiv->isChecked(); }
 
-void TF_Menu::Edt_MaskeEditingDone() { Einstellungen.AktMaske = Getrimmt(Edt_Maske->text()); }
+void TF_Menu::Edt_MaskeEditingDone() { Settings.AktMaske = Trimmed(Edt_Maske->text()); }
 
 void TF_Menu::DirSelected() { TakeStartDirectory(DirEdit->Text()); }
 
@@ -61,7 +61,7 @@ void TF_Menu::SucheStarten() {
     const auto ende = qScopeGuard([this] { SucheBeendet(); });
 
     Suche.Abbruch = false;
-    Suche.StartZeit = JetztLokal();
+    Suche.StartZeit = NowLocal();
     ZeitNullen();
     Suche.DateiAnzahl = 0;
     Suche.GesamtGroesse = 0;
@@ -70,16 +70,16 @@ void TF_Menu::SucheStarten() {
 
     // The search starts once a message about the store is answered: the
     // elapsed time does not count the time the message stood.
-    if (VerzSpeichern(Einstellungen.AktDir, Einstellungen.AktMaske)) {
-        Suche.StartZeit = JetztLokal();
+    if (VerzSpeichern(Settings.AktDir, Settings.AktMaske)) {
+        Suche.StartZeit = NowLocal();
     }
 
-    if (!Einstellungen.AktMaske.isEmpty()) {
+    if (!Settings.AktMaske.isEmpty()) {
         toolkit::ProcessMessages();
         // The walk takes the fields and the check box as they are after the
         // events above; changes during the walk are for the next search.
-        const search_attention::SearchWatch watch(Einstellungen.AktDir);
-        GetFilesInDirectory(Einstellungen.AktDir, Einstellungen.AktMaske, LB_Ergebnisse->Lines(),
+        const search_attention::SearchWatch watch(Settings.AktDir);
+        GetFilesInDirectory(Settings.AktDir, Settings.AktMaske, LB_Ergebnisse->Lines(),
                             Suche.Rekursiv, Suche.ListeLoeschen, Suche.DateiAnzahl,
                             Suche.GesamtGroesse);
         LB_Ergebnisse->Add(QStringLiteral(" "));
@@ -87,7 +87,7 @@ void TF_Menu::SucheStarten() {
                               Suche.DateienText + QLatin1Char(' ') +
                               DateiGroesse(static_cast<double>(Suche.GesamtGroesse)));
         watch.Ended(*this, Suche.DateiAnzahl, Suche.GesamtGroesse,
-                    InterfaceTextsFor(Einstellungen.Sprache));
+                    InterfaceTextsFor(Settings.Sprache));
         const QScopedValueRollback tone(toneSounding_, true);
         Signalton(880, 250);
     }
@@ -95,15 +95,15 @@ void TF_Menu::SucheStarten() {
     Suche.Abbruch = false;
 }
 
-// Directory and mask in one rewrite (VerzeichnisSpeichern). A failure is
+// Directory and mask in one rewrite (StoreStartDirectory). A failure is
 // reported once, not again until a store succeeds, and the search runs
 // anyway: finding big files on a full disk is just what a user may then need.
 bool TF_Menu::VerzSpeichern(const QString& dir, const QString& mask) {
     try {
-        VerzeichnisSpeichern(dir, mask);
+        StoreStartDirectory(dir, mask);
         verzFehlerGemeldet_ = false;
         return false;
-    } catch (const IniDateiFehler& fehler) {
+    } catch (const SettingsFileError& fehler) {
         return VerzFehlerMelden(fehler.Meldung());
     } catch (const std::invalid_argument& fehler) {
         // A line break (a folder or mask from the command line) has no form
@@ -139,7 +139,7 @@ void TF_Menu::SucheBeendet() {
 void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask, ResultLines& resultLines,
                                   bool withSubdirs, bool clearFirst, std::int64_t& fileCount,
                                   std::uint64_t& byteTotal) {
-    const WalkRequest request{dir, mask, withSubdirs, clearFirst, VerzeichnisBytes(dir)};
+    const WalkRequest request{dir, mask, withSubdirs, clearFirst, StartDirectoryPath(dir)};
     // While a listing is still being read, the window stays alive the same
     // way as when a directory is entered.
     WalkTargets targets{resultLines,
@@ -153,14 +153,14 @@ void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask, Resul
 }
 
 void TF_Menu::OnDirectoryEntered() {
-    ZeigeZeit(JetztLokal() - Suche.StartZeit);
+    ZeigeZeit(NowLocal() - Suche.StartZeit);
     toolkit::ProcessMessages();
 }
 
 void TF_Menu::ZeigeZeit(double zeitspanne) {
     // The text changes ten times a second, the walk enters thousands of
     // directories in that time: it is formatted only when it changes.
-    const std::int64_t zehntel = ZeitTextZehntel(zeitspanne);
+    const std::int64_t zehntel = ElapsedTenths(zeitspanne);
     if (zehntel != zeitZehntel_ || zeitText_.isNull()) {
         zeitZehntel_ = zehntel;
         zeitText_ = ZeitText(zeitspanne);

@@ -11,10 +11,10 @@
 #include <system_error>
 #include <utility>
 
-#include "datei_ersetzen.h"
 #include "desktop/file_manager.h"
 #include "details_csv.h"
 #include "file_system_questions.h"
+#include "replace_file.h"
 #include "result_list_model.h"
 #include "result_store.h"
 #include "results_list/result_list_box.h"
@@ -79,7 +79,7 @@ QList<QByteArray> PathsOf(const ResultStore& lines) {
 // Returns why it failed; empty when saved.
 QString Save(const QString& fileName, const ResultStore& lines, bool details) {
     try {
-        DateiErsetzen(fileName, details ? DetailsCsv(PathsOf(lines)) : PathLines(lines));
+        ReplaceFile(fileName, details ? DetailsCsv(PathsOf(lines)) : PathLines(lines));
         return {};
     } catch (const std::system_error& error) {
         return QString::fromStdString(error.code().message());

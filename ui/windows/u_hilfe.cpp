@@ -42,11 +42,11 @@ TF_Hilfe::TF_Hilfe(QWidget* parent)
 
 void TF_Hilfe::FormCreate() {
     HilfeText();
-    Btn_Zurueck->setText(Einstellungen.IDText[IdText::Zurueck]);
+    Btn_Zurueck->setText(Settings.IDText[IdText::Back]);
 }
 
 void TF_Hilfe::HilfeText() {
-    const InterfaceTexts* language = LanguageOf(Einstellungen.Sprache);
+    const InterfaceTexts* language = LanguageOf(Settings.Sprache);
     if (!language) return;
     for (const char* line : language->hilfe) {
         Mem_Hilfe->appendPlainText(QString::fromUtf8(line));
@@ -58,11 +58,11 @@ void TF_Hilfe::HilfeText() {
 void TF_Hilfe::FormActivate() {
     SetWidth(kWidth);
     SetHeight(kHeight);
-    SetLeft(toolkit::RoundHalfEven((Einstellungen.ScreenWidth - Width()) * 0.5));
-    SetTop(toolkit::RoundHalfEven((Einstellungen.ScreenHeight - Height()) * 0.5));
+    SetLeft(toolkit::RoundHalfEven((Settings.ScreenWidth - Width()) * 0.5));
+    SetTop(toolkit::RoundHalfEven((Settings.ScreenHeight - Height()) * 0.5));
     Btn_Zurueck->setGeometry(Width() - 90, Height() - 40, 75, 25);
     Mem_Hilfe->setGeometry(10, 10, Width() - 20, Btn_Zurueck->y() - 20);
-    SetCaption(Einstellungen.IDText[IdText::HilfeTitel]);
+    SetCaption(Settings.IDText[IdText::HelpTitle]);
 }
 
 void TF_Hilfe::Btn_ZurueckClick() { Close(); }

@@ -43,12 +43,12 @@ TF_Ueber::TF_Ueber(QWidget* parent)
 }
 
 void TF_Ueber::FormCreate() {
-    Lbl_Titel->setText(Einstellungen.ProgTitel);
-    Lbl_CopyRight->setText(Einstellungen.ProgCopyright);
-    Lbl_Version->setText(QStringLiteral("Version: ") + Einstellungen.ProgVersion);
+    Lbl_Titel->setText(Settings.ProgTitel);
+    Lbl_CopyRight->setText(Settings.ProgCopyright);
+    Lbl_Version->setText(QStringLiteral("Version: ") + Settings.ProgVersion);
     Lbl_Web->setText(QString::fromLatin1(kDownloadAdresse));
-    Lbl_Lizenz->setText(Einstellungen.IDText[IdText::Lizenz]);
-    Btn_Zurueck->setText(Einstellungen.IDText[IdText::Zurueck]);
+    Lbl_Lizenz->setText(Settings.IDText[IdText::Licence]);
+    Btn_Zurueck->setText(Settings.IDText[IdText::Back]);
 }
 
 void TF_Ueber::FormActivate() {
@@ -56,8 +56,8 @@ void TF_Ueber::FormActivate() {
     SetHeight(kHeight);
     const int w = Width();
     const int h = Height();
-    SetLeft(toolkit::RoundHalfEven((Einstellungen.ScreenWidth - w) * 0.5));
-    SetTop(toolkit::RoundHalfEven((Einstellungen.ScreenHeight - h) * 0.5));
+    SetLeft(toolkit::RoundHalfEven((Settings.ScreenWidth - w) * 0.5));
+    SetTop(toolkit::RoundHalfEven((Settings.ScreenHeight - h) * 0.5));
 
     Lbl_Titel->setGeometry(0, 0, w, 80);
     Lbl_CopyRight->setGeometry(0, Bottom(Lbl_Titel) + 20, w, 25);
@@ -72,7 +72,7 @@ void TF_Ueber::FormActivate() {
     Img_Logo->setPixmap(
         ProgrammLogo().scaled(Img_Logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Btn_Zurueck->setGeometry(w - 90, h - 40, 75, 25);
-    SetCaption(Einstellungen.IDText[IdText::Ueber]);
+    SetCaption(Settings.IDText[IdText::About]);
 }
 
 void TF_Ueber::Btn_ZurueckClick() { Close(); }

@@ -44,7 +44,7 @@ MainWindowSession::~MainWindowSession() = default;
 
 bool MainWindowSession::ReadSettings() {
     IniLesen();
-    return !Einstellungen.IniMissing && !Einstellungen.IniFehler;
+    return !Settings.IniMissing && !Settings.IniFailed;
 }
 
 void MainWindowSession::CreateWindow() { CreateShown(form_); }

@@ -231,20 +231,20 @@ TEST_F(Keyboard, AWholeSearchRunsFromTheKeyboard) {
     Key(Qt::Key_Tab);
     ASSERT_EQ(Focused(), QStringLiteral("DirEdit"));
     ReplaceText(searchDir_.path());
-    EXPECT_EQ(Einstellungen.AktDir, searchDir_.path());
+    EXPECT_EQ(Settings.AktDir, searchDir_.path());
 
     // Enter in the mask field finishes its editing and leaves the focus there.
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
     ReplaceText(QStringLiteral("*.log"));
     Key(Qt::Key_Return);
-    EXPECT_EQ(Einstellungen.AktMaske, QStringLiteral("*.log"));
+    EXPECT_EQ(Settings.AktMaske, QStringLiteral("*.log"));
     EXPECT_EQ(Focused(), QStringLiteral("Edt_Maske"));
 
     // F5 starts; a mask typed without Enter counts, as with a click on Start.
     ReplaceText(QStringLiteral("*.txt"));
     Key(Qt::Key_F5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->LB_Ergebnisse->Count() >= 2; }));
-    EXPECT_EQ(Einstellungen.AktMaske, QStringLiteral("*.txt"));
+    EXPECT_EQ(Settings.AktMaske, QStringLiteral("*.txt"));
     EXPECT_EQ(form->LB_Ergebnisse->Line(0), searchDir_.filePath(QStringLiteral("notiz.txt")));
     EXPECT_EQ(Focused(), QStringLiteral("Btn_Start"));
     EXPECT_TRUE(AccessibleName(form->Pan_ZahlSize)

@@ -24,10 +24,10 @@
 
 #include "child_process.h"
 #include "id_text.h"
-#include "ini_datei.h"
 #include "main_window/u_menu.h"
 #include "main_window_fixture.h"
 #include "message_box_catcher.h"
+#include "settings_file.h"
 #include "texts/interface_texts.h"
 #include "toolkit.h"
 #include "toolkit_routines.h"
@@ -80,7 +80,7 @@ TEST_P(LanguageSwitch, StoresTheCodeAndSaysSoInTheChosenLanguage) {
 
     (choice.english ? form_->Men_English : form_->Men_Deutsch)->trigger();
 
-    EXPECT_EQ(Einstellungen.Sprache, code);
+    EXPECT_EQ(Settings.Sprache, code);
     EXPECT_EQ(form_->Men_English->isChecked(), choice.english);
     EXPECT_EQ(form_->Men_Deutsch->isChecked(), !choice.english);
     // The file is rewritten at once, with only the language line changed.
@@ -182,7 +182,7 @@ TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
     QByteArray ini = BeispielIni();
     ini.replace("[Language]\r\nLanguage=DEU\r\n\r\n", "");
     Start(ini);
-    ASSERT_EQ(Einstellungen.Sprache, QString());
+    ASSERT_EQ(Settings.Sprache, QString());
     // An unknown code leaves both marks as they were.
     EXPECT_FALSE(form_->Men_Deutsch->isChecked());
     EXPECT_FALSE(form_->Men_English->isChecked());
@@ -191,12 +191,12 @@ TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
     form_->Men_English->trigger();
 
     EXPECT_TRUE(Datei().endsWith("\r\n\r\n[Language]\r\nLanguage=ENG\r\n"));
-    EXPECT_EQ(IniDatei(QStringLiteral("kelmora.ini"))
+    EXPECT_EQ(SettingsFile(QStringLiteral("kelmora.ini"))
                   .ReadString(QStringLiteral("ENG"), QStringLiteral("ID3"), QString()),
               QStringLiteral("Help"));
     IniLesen();
-    EXPECT_EQ(Einstellungen.Sprache, QStringLiteral("ENG"));
-    EXPECT_EQ(Einstellungen.IDText[IdText::HilfeTitel], QStringLiteral("Help"));
+    EXPECT_EQ(Settings.Sprache, QStringLiteral("ENG"));
+    EXPECT_EQ(Settings.IDText[IdText::HelpTitle], QStringLiteral("Help"));
 }
 
 TEST_F(LanguageChoice, FileRemovedWhileRunningIsCreatedWithTheLanguageOnly) {
@@ -232,7 +232,7 @@ TEST_F(LanguageChoice, UnreadableFileGoesToTheErrorDialogWithoutMessage) {
     EXPECT_TRUE(catcher.MessageTexts().isEmpty());
     ASSERT_EQ(catcher.ErrorTexts().size(), 1);
     EXPECT_TRUE(catcher.ErrorTexts()[0].contains(QStringLiteral("kelmora.ini")));
-    EXPECT_EQ(Einstellungen.Sprache, QStringLiteral("ENG"));
+    EXPECT_EQ(Settings.Sprache, QStringLiteral("ENG"));
     EXPECT_TRUE(form_->Men_English->isChecked());
     EXPECT_FALSE(form_->Men_Deutsch->isChecked());
     EXPECT_TRUE(QFileInfo(QStringLiteral("kelmora.ini")).isDir());
@@ -257,7 +257,7 @@ TEST_F(LanguageChoice, UnwritableFileGoesToTheErrorDialogWithoutMessage) {
                 {{catcher.MessageTexts().isEmpty(), 10},
                  {catcher.ErrorTexts().size() == 1, 11},
                  {catcher.ErrorTexts().value(0).contains(QStringLiteral("kelmora.ini")), 12},
-                 {Einstellungen.Sprache == QStringLiteral("ENG"), 13},
+                 {Settings.Sprache == QStringLiteral("ENG"), 13},
                  {form_->Men_English->isChecked(), 14},
                  {!form_->Men_Deutsch->isChecked(), 15}});
         },

@@ -73,7 +73,7 @@ class ListActions : public test_support::MainWindowTest {
         ASSERT_TRUE(cwd_.Write(QStringLiteral("one/alpha.txt"), "a"));
         ASSERT_TRUE(cwd_.Write(QStringLiteral("two/Gamma.txt"), "g"));
         ASSERT_TRUE(cwd_.Write(QStringLiteral("two/sub/ALPHA2.txt"), "A"));
-        Einstellungen.DateiInfo = true;
+        Settings.DateiInfo = true;
         OpenWindow();
     }
 
@@ -252,7 +252,7 @@ class FakeDesktopTools {
 TEST_F(ListActions, FailingOpenerIsReportedAndKelmoraNeverOpensItself) {
     ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kService).value());
     file_manager::SetFolderOpener({});  // the desktop's own opener
-    Einstellungen.Sprache = QStringLiteral("ENG");
+    Settings.Sprache = QStringLiteral("ENG");
     const QByteArray dir = QFile::encodeName(cwd_.Path());
     const QByteArray file = dir + "/sub dir/a.txt";
     ASSERT_TRUE(cwd_.Write(QStringLiteral("sub dir/a.txt"), "plain words\n"));
@@ -287,7 +287,7 @@ TEST_F(ListActions, FailingOpenerIsReportedAndKelmoraNeverOpensItself) {
         if (c.show) {
             DoubleClick(0);
         } else {
-            file_manager::OpenItem(file, InterfaceTextsFor(Einstellungen.Sprache));
+            file_manager::OpenItem(file, InterfaceTextsFor(Settings.Sprache));
         }
         if (c.target.isEmpty()) {
             ASSERT_TRUE(QTest::qWaitFor([&tools] { return !tools.Opened().isEmpty(); }, 10000));
@@ -332,13 +332,13 @@ TEST_F(ListActions, DateiInfoTwiceAtWidth950) {
     EXPECT_EQ(List().width(), 940);
     EXPECT_FALSE(form_->Mem_Vorschau->isVisible());
     EXPECT_FALSE(form_->Men_DateiInfo->isChecked());
-    EXPECT_FALSE(Einstellungen.DateiInfo);
+    EXPECT_FALSE(Settings.DateiInfo);
 
     form_->Men_DateiInfo->trigger();
     EXPECT_EQ(List().width(), 694);  // 0.73 x 950 = 693.5, a half to the even neighbour
     EXPECT_TRUE(form_->Mem_Vorschau->isVisible());
     EXPECT_TRUE(form_->Men_DateiInfo->isChecked());
-    EXPECT_TRUE(Einstellungen.DateiInfo);
+    EXPECT_TRUE(Settings.DateiInfo);
     EXPECT_EQ(List().geometry(), list);
     EXPECT_EQ(form_->Mem_Vorschau->geometry(), pane);
 }

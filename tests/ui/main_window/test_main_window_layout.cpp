@@ -112,7 +112,7 @@ TEST_F(MainWindow, ListScrollsOverTheScrollWidth) {
 }
 
 TEST_F(MainWindow, ActivationRestoresSizePlaceAndCheckMarks) {
-    Einstellungen.ScreenHeight = 1081;  // (1081 - 500) / 2 = 290.5, a half: 290
+    Settings.ScreenHeight = 1081;  // (1081 - 500) / 2 = 290.5, a half: 290
     auto form = ShownMainWindow();
     EXPECT_EQ(form->Width(), 950);
     EXPECT_EQ(form->Height(), 500);
@@ -161,7 +161,7 @@ TEST_F(MainWindow, ActivationKeepsTheWholeWindowOnTheScreen) {
     for (const Case c : {Case{{1920, 1080}, 950, -1}, Case{{1366, 768}, -1, -1},
                          Case{{800, 600}, 0, -1}, Case{{683, 384}, 0, 0}}) {
         toolkit::SetScreenSizeOverride(c.screen);
-        Einstellungen.ScreenHeight = c.screen.height();
+        Settings.ScreenHeight = c.screen.height();
         auto form = ShownMainWindow();
         const int expected = c.left >= 0 ? c.left : c.screen.width() - form->FrameWidth();
         EXPECT_EQ(form->Left(), expected) << c.screen.width();
@@ -180,7 +180,7 @@ TEST_F(MainWindow, LanguageMarksFollowTheCode) {
     // A code other than the two leaves the marks as they were: unchecked.
     for (const Case c : {Case{"DEU", true, false}, Case{"ENG", false, true},
                          Case{"deu", false, false}, Case{"", false, false}}) {
-        Einstellungen.Sprache = QString::fromLatin1(c.sprache);
+        Settings.Sprache = QString::fromLatin1(c.sprache);
         auto form = ShownMainWindow();
         EXPECT_EQ(form->Men_Deutsch->isChecked(), c.deutsch) << c.sprache;
         EXPECT_EQ(form->Men_English->isChecked(), c.english) << c.sprache;
@@ -335,7 +335,7 @@ TEST_F(MainWindow, ChooserStartsAtTheFieldAndLeavesTheWorkingDirectory) {
     EXPECT_FALSE(hiddenShown);
     EXPECT_EQ(QDir::currentPath(), session_.WorkingDirectory().Path());
     EXPECT_EQ(form->DirEdit->Text(), tree.FilePath(QStringLiteral("start/inner")));
-    EXPECT_EQ(Einstellungen.AktDir, tree.FilePath(QStringLiteral("start/inner")));
+    EXPECT_EQ(Settings.AktDir, tree.FilePath(QStringLiteral("start/inner")));
 }
 
 TEST_F(MainWindow, EndeAndTheFrameCloseTheModalWindow) {

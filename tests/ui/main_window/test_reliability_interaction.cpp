@@ -55,7 +55,7 @@ std::shared_ptr<bool> CloseWhenShown(const QPointer<Form>& instance) {
 
 void ExpectLanguage(const TemporaryWorkingDirectory& cwd, const char* code) {
     EXPECT_TRUE(cwd.Read(QStringLiteral("kelmora.ini")).contains("Language=" + QByteArray(code)));
-    EXPECT_EQ(Einstellungen.Sprache, QString::fromLatin1(code));
+    EXPECT_EQ(Settings.Sprache, QString::fromLatin1(code));
 }
 
 const Command kCommands[] = {
@@ -74,7 +74,7 @@ const Command kCommands[] = {
      }},
     {"DateiInfo", [](TF_Menu& menu) { menu.Men_DateiInfo->trigger(); },
      [](TF_Menu& menu, const TemporaryWorkingDirectory&) {
-         EXPECT_FALSE(Einstellungen.DateiInfo);
+         EXPECT_FALSE(Settings.DateiInfo);
          EXPECT_FALSE(menu.Mem_Vorschau->isVisible());
      }},
     {"Deutsch", [](TF_Menu& menu) { menu.Men_Deutsch->trigger(); },
@@ -108,13 +108,13 @@ class CommandDuringSearch : public test_support::MainWindowTest,
         for (int i = 1; i <= 6; ++i) {
             ASSERT_TRUE(cwd_.Write(QStringLiteral("flat/d%1/f.txt").arg(i), QByteArray(100, 'f')));
         }
-        Einstellungen.DateiInfo = true;
+        Settings.DateiInfo = true;
         ASSERT_NO_FATAL_FAILURE(OpenWindow());
         Enter(cwd_.FilePath(QStringLiteral("flat")), QStringLiteral("*.txt"));
     }
     void TearDown() override {
         form_.reset();
-        Einstellungen.DateiInfo = true;
+        Settings.DateiInfo = true;
     }
 };
 
@@ -161,11 +161,11 @@ class WindowTeardown : public test_support::MainWindowTest {
 TEST_F(WindowTeardown, RunsNoHandler) {
     form_->Edt_Maske->setFocus();
     QTest::keyClicks(form_->Edt_Maske, QStringLiteral("x"));
-    const QString before = Einstellungen.AktMaske;
+    const QString before = Settings.AktMaske;
 
     form_.reset();
 
-    EXPECT_EQ(Einstellungen.AktMaske, before);
+    EXPECT_EQ(Settings.AktMaske, before);
 }
 
 }  // namespace

@@ -50,14 +50,14 @@ class SettingsChangedWhileRunning : public test_support::MainWindowTest,
     SettingsChangedWhileRunning() : MainWindowTest(BeispielIni()) {}
 
     void SetUp() override {
-        Einstellungen = {};
+        Settings = {};
         ASSERT_TRUE(cwd_.Write(QStringLiteral("root/a.txt"), "abc"));
         ASSERT_NO_FATAL_FAILURE(OpenWindow());
         Enter(cwd_.FilePath(QStringLiteral("root")), QStringLiteral("*.txt"));
     }
     void TearDown() override {
         form_.reset();
-        Einstellungen = {};
+        Settings = {};
     }
 
     // Runs the writer; true when it got as far as its own work (the search's
@@ -236,7 +236,7 @@ void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
 class FullFileSystem : public testing::TestWithParam<FullCase> {
   protected:
     void SetUp() override {
-        Einstellungen = {};
+        Settings = {};
         if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
         mountPoint_ = QFile::encodeName(QDir::tempPath()) + "/kelmora-full-XXXXXX";
         ASSERT_NE(::mkdtemp(mountPoint_.data()), nullptr);
@@ -257,7 +257,7 @@ class FullFileSystem : public testing::TestWithParam<FullCase> {
             ::umount2(mountPoint_.constData(), MNT_DETACH);
         }
         if (!mountPoint_.isEmpty()) ::rmdir(mountPoint_.constData());
-        Einstellungen = {};
+        Settings = {};
     }
 
     static bool WriteHere(const char* name, const QByteArray& bytes) {
@@ -307,16 +307,16 @@ class FullFileSystem : public testing::TestWithParam<FullCase> {
 
 TEST_P(FullFileSystem, StartAndSearchGoOnWithoutRewriting) {
     IniLesen();  // while there is room: the file gets this version
-    ASSERT_FALSE(Einstellungen.IniFehler);
+    ASSERT_FALSE(Settings.IniFailed);
     ASSERT_TRUE(FillUp(GetParam().fill));
     const QByteArray before = Ini();
 
     MessageBoxCatcher catcher;
-    Einstellungen = {};
+    Settings = {};
     IniLesen();
-    EXPECT_FALSE(Einstellungen.IniFehler);
+    EXPECT_FALSE(Settings.IniFailed);
     EXPECT_TRUE(catcher.Boxes().empty()) << "a start that rewrites nothing reported something";
-    EXPECT_FALSE(Einstellungen.ProgVersion.isEmpty());
+    EXPECT_FALSE(Settings.ProgVersion.isEmpty());
 
     ASSERT_TRUE(test_support::ShowMainWindow(form_));
     // Directory and mask as stored: nothing to write, nothing to report.

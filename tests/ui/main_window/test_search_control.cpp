@@ -77,8 +77,8 @@ TEST_F(SearchControl, SearchListsResultsSeparatorAndStatusAndStoresTheFields) {
     // A stop outside a search is undone by the next start.
     Click(form_->Btn_Stop);
     Enter(Root(), QStringLiteral(" *.txt\t"));
-    EXPECT_EQ(Einstellungen.AktMaske, "*.txt");
-    EXPECT_EQ(Einstellungen.AktDir, Root());
+    EXPECT_EQ(Settings.AktMaske, "*.txt");
+    EXPECT_EQ(Settings.AktDir, Root());
 
     Click(form_->Btn_Start);
 
@@ -149,7 +149,7 @@ TEST_F(SearchControl, EmptyMaskStoresTheFieldsAndSearchesNothing) {
     form_->LB_Ergebnisse->Add(QStringLiteral("earlier"));
     form_->Pan_ZahlSize->setText(QStringLiteral("old"));
     Enter(Root(), QStringLiteral("  "));
-    EXPECT_EQ(Einstellungen.AktMaske, "");
+    EXPECT_EQ(Settings.AktMaske, "");
 
     Click(form_->Btn_Start);
 
@@ -352,7 +352,7 @@ TEST_F(SearchControl, SettingsWriteFailureIsReportedOnceAndTheSearchRuns) {
         double answered = 0;
         catcher.SetInspector([&answered](QMessageBox&, toolkit::DialogKind) {
             QTest::qWait(50);
-            answered = JetztLokal();
+            answered = NowLocal();
         });
         Click(form_->Btn_Start);
         EXPECT_TRUE(catcher.ErrorTexts().empty());
@@ -432,8 +432,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NonUtf8StartDirectory, testing::Values("DIR", "\
                          });
 
 TEST_P(NonUtf8StartDirectory, IsSearchedAndStoredAsItsBytes) {
-    EXPECT_EQ(Einstellungen.AktDir, QFile::decodeName(dir_));
-    EXPECT_TRUE(Einstellungen.AktDir.contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(Settings.AktDir, QFile::decodeName(dir_));
+    EXPECT_TRUE(Settings.AktDir.contains(QChar::ReplacementCharacter));
 
     Click(form_->Btn_Start);
     EXPECT_EQ(Lines(), QStringList({QFile::decodeName(dir_ + "/a.txt"), " "}));

@@ -64,7 +64,7 @@ class ResultContextMenu : public test_support::MainWindowTest,
     void SetUp() override {
         previousOpener_ =
             file_manager::SetFolderOpener([this](const QUrl& url) { opened_ << url.toEncoded(); });
-        Einstellungen.DateiInfo = true;
+        Settings.DateiInfo = true;
         ASSERT_NO_FATAL_FAILURE(OpenWindow());
         dir_ = QFile::encodeName(cwd_.Path());
         odd_ = dir_ + "/sub dir/" + kOddName;

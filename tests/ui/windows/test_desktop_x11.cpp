@@ -86,7 +86,7 @@ class OnX11 : public testing::Test {
             GTEST_SKIP() << "needs the X11 platform: run it through tests/run_on_xvfb.sh";
         }
         IniLesen();
-        ASSERT_FALSE(Einstellungen.IniMissing);
+        ASSERT_FALSE(Settings.IniMissing);
     }
 
     TemporaryWorkingDirectory cwd_{BeispielIni("/", "*.*", "3000", "ENG")};
@@ -154,8 +154,8 @@ TEST_F(OnX11, TitlesAreExactlyTheWindowsTexts) {
     look(*CreateForm<TF_Ueber>(), about);
     EXPECT_EQ(about.title, "About");
 
-    Einstellungen.IDText[IdText::HilfeTitel].clear();
-    Einstellungen.IDText[IdText::Ueber].clear();
+    Settings.IDText[IdText::HelpTitle].clear();
+    Settings.IDText[IdText::About].clear();
     Seen untitledHelp;
     look(*CreateForm<TF_Hilfe>(), untitledHelp);
     Seen untitledAbout;

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(HelpText, FollowsTheLanguageCode) {
     const HelpTextCase& c = GetParam();
     Start(QSize(1366, 768));
-    Einstellungen.Sprache = QString::fromUtf8(c.sprache);
+    Settings.Sprache = QString::fromUtf8(c.sprache);
 
     const auto form = CreateForm<TF_Hilfe>();
     const QStringList lines = MemoLines(*form);
@@ -162,7 +162,7 @@ TEST_P(WindowPlacement, HelpWindowIsCentredAtItsFixedSize) {
     EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(650, 370));
     EXPECT_EQ(form->Btn_Zurueck->geometry(), QRect(560, 330, 75, 25));
     EXPECT_EQ(form->Mem_Hilfe->geometry(), QRect(10, 10, 630, 310));
-    EXPECT_EQ(form->Caption(), Einstellungen.IDText[IdText::HilfeTitel]);
+    EXPECT_EQ(form->Caption(), Settings.IDText[IdText::HelpTitle]);
 }
 
 TEST_P(WindowPlacement, AboutWindowIsCentredWithItsBoxes) {
@@ -178,7 +178,7 @@ TEST_P(WindowPlacement, AboutWindowIsCentredWithItsBoxes) {
         {form->Img_Logo, {277, 255, 96, 96}},   {form->Btn_Zurueck, {560, 360, 75, 25}},
     };
     for (const auto& [control, box] : boxes) EXPECT_EQ(control->geometry(), box);
-    EXPECT_EQ(form->Caption(), Einstellungen.IDText[IdText::Ueber]);
+    EXPECT_EQ(form->Caption(), Settings.IDText[IdText::About]);
 }
 
 // --- About window content ----------------------------------------------------------
@@ -190,9 +190,9 @@ TEST_F(Started, AboutWindowShowsTheProgramTextsInBlueOnPaleYellow) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
     EXPECT_EQ(form->Lbl_Titel->text(), QStringLiteral("Kelmora"));
-    EXPECT_EQ(form->Lbl_CopyRight->text(), Einstellungen.ProgCopyright);
-    EXPECT_FALSE(Einstellungen.ProgVersion.isEmpty());
-    EXPECT_EQ(form->Lbl_Version->text(), QStringLiteral("Version: ") + Einstellungen.ProgVersion);
+    EXPECT_EQ(form->Lbl_CopyRight->text(), Settings.ProgCopyright);
+    EXPECT_FALSE(Settings.ProgVersion.isEmpty());
+    EXPECT_EQ(form->Lbl_Version->text(), QStringLiteral("Version: ") + Settings.ProgVersion);
     EXPECT_EQ(form->Lbl_Lizenz->text(), QStringLiteral("Lizenz"));
     EXPECT_EQ(form->Btn_Zurueck->text(), QStringLiteral("Zurück"));
     EXPECT_EQ(form->Caption(), QStringLiteral("Über"));
@@ -233,8 +233,8 @@ TEST_F(Started, AboutWindowShowsTheProgramTextsInBlueOnPaleYellow) {
 
 TEST_F(Started, AboutWindowLeavesMissingTextsEmpty) {
     Start(QSize(1366, 768));
-    Einstellungen.IDText[IdText::Ueber].clear();
-    Einstellungen.IDText[IdText::Lizenz].clear();
+    Settings.IDText[IdText::About].clear();
+    Settings.IDText[IdText::Licence].clear();
     const auto form = CreateForm<TF_Ueber>();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -302,7 +302,7 @@ class OpenedFromMenu : public Started {
 TEST_F(OpenedFromMenu, HelpWindowIsBuiltAnewAndFreedAtEachOpening) {
     std::vector<QPointer<TF_Hilfe>> opened;
     for (const char* sprache : {"DEU", "ENG"}) {
-        Einstellungen.Sprache = QString::fromLatin1(sprache);
+        Settings.Sprache = QString::fromLatin1(sprache);
         WhileOpen<TF_Hilfe>(menu_->Men_Hilfe, F_Hilfe, [&](TF_Hilfe& form) {
             opened.emplace_back(&form);
             EXPECT_EQ(MemoLines(form).size(), 17);

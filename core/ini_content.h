@@ -11,14 +11,14 @@
 #include <vector>
 
 template <typename Unit>
-class IniInhalt {
+class IniContent {
   public:
     using Text = std::basic_string<Unit>;
     using View = std::basic_string_view<Unit>;
 
     // Splits at CR LF, lone LF and lone CR; trims codes 0 to 32 from each line
     // and drops the lines that are then empty.
-    static IniInhalt Parse(View text);
+    static IniContent Parse(View text);
 
     // The stored value (quotes included) of the first matching key of the
     // first matching section; nothing when either is missing. Names compare
@@ -40,24 +40,24 @@ class IniInhalt {
     static bool IsFindableName(View name);
 
   private:
-    enum class Art { Schluessel, Kommentar, Fremd };
-    struct Zeile {
-        Art art;
-        Text text;  // the whole trimmed line for comments and stray lines; the key otherwise
-        Text wert;  // key lines only
+    enum class Kind { Key, Comment, Stray };
+    struct Line {
+        Kind kind;
+        Text text;   // the whole trimmed line for comments and stray lines; the key otherwise
+        Text value;  // key lines only
     };
-    struct Abschnitt {
+    struct Section {
         Text name;
-        std::vector<Zeile> zeilen;
+        std::vector<Line> lines;
     };
 
-    Abschnitt* FindSection(View name);
-    const Abschnitt* FindSection(View name) const;
+    Section* FindSection(View name);
+    const Section* FindSection(View name) const;
 
     // Lines before the first section header: comments and stray text.
-    std::vector<Zeile> vorspann_;
-    std::vector<Abschnitt> abschnitte_;
+    std::vector<Line> preamble_;
+    std::vector<Section> sections_;
 };
 
-extern template class IniInhalt<char>;
-extern template class IniInhalt<char16_t>;
+extern template class IniContent<char>;
+extern template class IniContent<char16_t>;

@@ -1,4 +1,4 @@
-#include "datei_ersetzen.h"
+#include "replace_file.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -39,59 +39,59 @@ auto Sys(const char* step, Call call) -> decltype(call()) {
     return call();
 }
 
-[[noreturn]] void Fehler(const char* schritt, int fehlerNummer = errno) {
-    throw std::system_error(fehlerNummer, std::generic_category(), schritt);
+[[noreturn]] void Fail(const char* step, int errorNumber = errno) {
+    throw std::system_error(errorNumber, std::generic_category(), step);
 }
 
-QByteArray Verzeichnis(const QByteArray& pfad) {
-    const qsizetype schraeg = pfad.lastIndexOf('/');
-    if (schraeg < 0) return ".";
-    return schraeg == 0 ? QByteArray("/") : pfad.left(schraeg);
+QByteArray ParentDirectory(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
-QByteArray FileName(const QByteArray& pfad) { return pfad.mid(pfad.lastIndexOf('/') + 1); }
+QByteArray FileName(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
 
-class ErsetzenKategorie : public std::error_category {
+class ReplaceCategory : public std::error_category {
   public:
     const char* name() const noexcept override { return "datei_ersetzen"; }
-    std::string message(int grund) const override {
-        const char* art = nullptr;
-        switch (static_cast<ErsetzenVerweigert>(grund)) {
-            case ErsetzenVerweigert::Fifo:
-                art = "a named pipe (FIFO)";
+    std::string message(int reason) const override {
+        const char* kind = nullptr;
+        switch (static_cast<ReplaceRefused>(reason)) {
+            case ReplaceRefused::Fifo:
+                kind = "a named pipe (FIFO)";
                 break;
-            case ErsetzenVerweigert::ZeichenGeraet:
-                art = "a character device";
+            case ReplaceRefused::CharacterDevice:
+                kind = "a character device";
                 break;
-            case ErsetzenVerweigert::BlockGeraet:
-                art = "a block device";
+            case ReplaceRefused::BlockDevice:
+                kind = "a block device";
                 break;
-            case ErsetzenVerweigert::Socket:
-                art = "a socket";
+            case ReplaceRefused::Socket:
+                kind = "a socket";
                 break;
-            case ErsetzenVerweigert::AndereArt:
-                art = "no regular file";
+            case ReplaceRefused::OtherKind:
+                kind = "no regular file";
                 break;
-            case ErsetzenVerweigert::FremderLink:
+            case ReplaceRefused::ForeignLink:
                 return "It is a symbolic link of another user to a file that user does not own; "
                        "it is not followed for writing.";
         }
-        if (art == nullptr) return "Unknown reason";
-        return std::string("It is ") + art + ", not a regular file; it is left as it is.";
+        if (kind == nullptr) return "Unknown reason";
+        return std::string("It is ") + kind + ", not a regular file; it is left as it is.";
     }
 };
 
 // Only a regular file is replaced: a rename would remove a device node or a
 // pipe (as root, /dev/null itself) and leave a regular file in its place.
-void NurNormaleDatei(mode_t art) {
-    if (S_ISREG(art)) return;
-    if (S_ISDIR(art)) Fehler("rename", EISDIR);  // the system's own "Is a directory"
-    ErsetzenVerweigert grund = ErsetzenVerweigert::AndereArt;
-    if (S_ISFIFO(art)) grund = ErsetzenVerweigert::Fifo;
-    if (S_ISCHR(art)) grund = ErsetzenVerweigert::ZeichenGeraet;
-    if (S_ISBLK(art)) grund = ErsetzenVerweigert::BlockGeraet;
-    if (S_ISSOCK(art)) grund = ErsetzenVerweigert::Socket;
-    throw std::system_error(make_error_code(grund));
+void OnlyRegularFile(mode_t kind) {
+    if (S_ISREG(kind)) return;
+    if (S_ISDIR(kind)) Fail("rename", EISDIR);  // the system's own "Is a directory"
+    ReplaceRefused reason = ReplaceRefused::OtherKind;
+    if (S_ISFIFO(kind)) reason = ReplaceRefused::Fifo;
+    if (S_ISCHR(kind)) reason = ReplaceRefused::CharacterDevice;
+    if (S_ISBLK(kind)) reason = ReplaceRefused::BlockDevice;
+    if (S_ISSOCK(kind)) reason = ReplaceRefused::Socket;
+    throw std::system_error(make_error_code(reason));
 }
 
 // The path a chain of symbolic links finally leads to; the path itself when
@@ -100,43 +100,43 @@ void NurNormaleDatei(mode_t art) {
 // is refused: each link must belong to this process's user or to whoever
 // owns the final target, the rule the kernel applies to links in sticky
 // directories.
-QByteArray LinkZiel(QByteArray pfad) {
-    constexpr int kMaxTiefe = 40;  // the kernel's own limit for a path lookup
-    std::vector<char> puffer(PATH_MAX);
-    std::vector<uid_t> linkBesitzer;
-    for (int tiefe = 0;; ++tiefe) {
+QByteArray LinkTarget(QByteArray path) {
+    constexpr int kMaxDepth = 40;  // the kernel's own limit for a path lookup
+    std::vector<char> buffer(PATH_MAX);
+    std::vector<uid_t> linkOwners;
+    for (int depth = 0;; ++depth) {
         struct stat info {};
-        if (::lstat(pfad.constData(), &info) != 0) {
-            if (errno != ENOENT) Fehler("lstat");
+        if (::lstat(path.constData(), &info) != 0) {
+            if (errno != ENOENT) Fail("lstat");
             break;
         }
         if (!S_ISLNK(info.st_mode)) break;
-        const ssize_t laenge = ::readlink(pfad.constData(), puffer.data(), puffer.size());
-        if (laenge < 0) Fehler("readlink");
-        if (static_cast<std::size_t>(laenge) == puffer.size()) Fehler("readlink", ENAMETOOLONG);
-        if (tiefe == kMaxTiefe) Fehler("readlink", ELOOP);
-        linkBesitzer.push_back(info.st_uid);
-        QByteArray ziel(puffer.data(), laenge);
-        pfad = ziel.startsWith('/') ? ziel : Verzeichnis(pfad) + '/' + ziel;
+        const ssize_t length = ::readlink(path.constData(), buffer.data(), buffer.size());
+        if (length < 0) Fail("readlink");
+        if (static_cast<std::size_t>(length) == buffer.size()) Fail("readlink", ENAMETOOLONG);
+        if (depth == kMaxDepth) Fail("readlink", ELOOP);
+        linkOwners.push_back(info.st_uid);
+        QByteArray target(buffer.data(), length);
+        path = target.startsWith('/') ? target : ParentDirectory(path) + '/' + target;
     }
-    const uid_t ich = ::geteuid();
-    const bool alleEigen = std::all_of(linkBesitzer.begin(), linkBesitzer.end(),
-                                       [ich](uid_t besitzer) { return besitzer == ich; });
-    if (alleEigen) return pfad;
-    struct stat ziel {};
-    if (::stat(pfad.constData(), &ziel) != 0 &&
-        (errno != ENOENT || ::stat(Verzeichnis(pfad).constData(), &ziel) != 0)) {
-        Fehler("stat");
+    const uid_t myUid = ::geteuid();
+    const bool allOwn = std::all_of(linkOwners.begin(), linkOwners.end(),
+                                    [myUid](uid_t owner) { return owner == myUid; });
+    if (allOwn) return path;
+    struct stat target {};
+    if (::stat(path.constData(), &target) != 0 &&
+        (errno != ENOENT || ::stat(ParentDirectory(path).constData(), &target) != 0)) {
+        Fail("stat");
     }
-    for (const uid_t besitzer : linkBesitzer) {
-        if (besitzer != ich && besitzer != ziel.st_uid) {
-            throw std::system_error(make_error_code(ErsetzenVerweigert::FremderLink));
+    for (const uid_t owner : linkOwners) {
+        if (owner != myUid && owner != target.st_uid) {
+            throw std::system_error(make_error_code(ReplaceRefused::ForeignLink));
         }
     }
-    return pfad;
+    return path;
 }
 
-bool GleicheDatei(const struct stat& a, const struct stat& b) {
+bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -178,7 +178,7 @@ class NewFile {
         struct stat named {};
         if (!name_.isEmpty() && ::fstat(fd_.get(), &opened) == 0 &&
             ::fstatat(folder_, name_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            GleicheDatei(opened, named)) {
+            SameFile(opened, named)) {
             ::unlinkat(folder_, name_.constData(), 0);
         }
     }
@@ -230,16 +230,16 @@ class NewFile {
                 return true;
             }
             if (errno == ENOENT) return false;
-            if (errno != EEXIST) Fehler("link");
+            if (errno != EEXIST) Fail("link");
         }
-        Fehler("link", EEXIST);
+        Fail("link", EEXIST);
     }
 
     void RenameOver(const QByteArray& target) {
         if (Sys("rename", [&] {
                 return ::renameat(folder_, name_.constData(), folder_, target.constData());
             }) != 0) {
-            Fehler("rename");
+            Fail("rename");
         }
         name_.clear();
     }
@@ -251,18 +251,18 @@ class NewFile {
     QByteArray name_;  // while it has a name of its own
 };
 
-void SchreibeGanz(int fd, const QByteArray& inhalt) {
-    if (const int injected = Step("write")) Fehler("write", injected);
-    const char* rest = inhalt.constData();
-    qsizetype offen = inhalt.size();
-    while (offen > 0) {
-        const ssize_t geschrieben = ::write(fd, rest, static_cast<std::size_t>(offen));
-        if (geschrieben < 0) {
+void WriteWhole(int fd, const QByteArray& content) {
+    if (const int injected = Step("write")) Fail("write", injected);
+    const char* rest = content.constData();
+    qsizetype remaining = content.size();
+    while (remaining > 0) {
+        const ssize_t written = ::write(fd, rest, static_cast<std::size_t>(remaining));
+        if (written < 0) {
             if (errno == EINTR) continue;
-            Fehler("write");
+            Fail("write");
         }
-        rest += geschrieben;
-        offen -= geschrieben;
+        rest += written;
+        remaining -= written;
     }
 }
 
@@ -285,7 +285,7 @@ Outcome ReplaceByNewFile(int folder, const QByteArray& name, const struct stat* 
         // immutable folder), but the old file may still be writable. A
         // read-only file system fails here as it would in place.
         if (old != nullptr && (error == EACCES || error == EPERM)) return Outcome::InPlace;
-        Fehler("open", error);
+        Fail("open", error);
     }
     // Owner and group first: a change of owner clears set-id bits. Only root
     // may give a file away, and others only to a group of theirs; a file
@@ -293,12 +293,12 @@ Outcome ReplaceByNewFile(int folder, const QByteArray& name, const struct stat* 
     if (Sys("set owner", [&] {
             return old == nullptr ? 0 : ::fchown(file.fd(), old->st_uid, old->st_gid);
         }) != 0) {
-        if (old == nullptr) Fehler("fchown");
+        if (old == nullptr) Fail("fchown");
         return Outcome::InPlace;
     }
-    if (old != nullptr && ::fchmod(file.fd(), old->st_mode & 07777) != 0) Fehler("fchmod");
-    SchreibeGanz(file.fd(), content);
-    if (Sys("sync", [&] { return ::fsync(file.fd()); }) != 0) Fehler("fsync");
+    if (old != nullptr && ::fchmod(file.fd(), old->st_mode & 07777) != 0) Fail("fchmod");
+    WriteWhole(file.fd(), content);
+    if (Sys("sync", [&] { return ::fsync(file.fd()); }) != 0) Fail("fsync");
     if (!file.GiveName(name)) return Outcome::NoUnnamedFiles;
     file.RenameOver(name);
     SyncFolder(folder);
@@ -308,76 +308,78 @@ Outcome ReplaceByNewFile(int folder, const QByteArray& name, const struct stat* 
 // Where no new file can take the old one's place: the old file is
 // overwritten in place. Room for the whole new content is reserved before
 // the first byte changes, so a full disk fails with the old content intact.
-void ImPlatzSchreiben(const QByteArray& ziel, const struct stat& alt, const QByteArray& inhalt) {
-    if (const int injected = Step("open in place")) Fehler("open", injected);
-    const regular_file::Opened offen =
-        regular_file::Open(AT_FDCWD, ziel.constData(), {.access = O_WRONLY, .followLink = false});
-    if (offen.error != 0) Fehler("open", offen.error);
+void WriteInPlace(const QByteArray& target, const struct stat& existing,
+                  const QByteArray& content) {
+    if (const int injected = Step("open in place")) Fail("open", injected);
+    const regular_file::Opened remaining =
+        regular_file::Open(AT_FDCWD, target.constData(), {.access = O_WRONLY, .followLink = false});
+    if (remaining.error != 0) Fail("open", remaining.error);
     // Swapped for something else since it was examined: not written.
-    if (!GleicheDatei(offen.status, alt)) Fehler("open", EAGAIN);
-    NurNormaleDatei(offen.status.st_mode);
-    const int datei = offen.fd.get();
+    if (!SameFile(remaining.status, existing)) Fail("open", EAGAIN);
+    OnlyRegularFile(remaining.status.st_mode);
+    const int placeFile = remaining.fd.get();
     // The size stays while room is reserved: a writer killed before its
     // first byte leaves the old content as it was, without a zero tail. A
     // reservation that keeps the size is not held to the file size limit,
     // so that limit is checked here.
     rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<rlim_t>(inhalt.size()) > limit.rlim_cur) {
-        Fehler("write", EFBIG);
+        static_cast<rlim_t>(content.size()) > limit.rlim_cur) {
+        Fail("write", EFBIG);
     }
     if (Sys("reserve room",
             [&] {
-                return ::fallocate(datei, FALLOC_FL_KEEP_SIZE, 0,
-                                   std::max<off_t>(inhalt.size(), 1));
+                return ::fallocate(placeFile, FALLOC_FL_KEEP_SIZE, 0,
+                                   std::max<off_t>(content.size(), 1));
             }) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
-        Fehler("fallocate");
+        Fail("fallocate");
     }
-    if (const int injected = Step("write in place")) Fehler("write", injected);
-    for (qsizetype geschrieben = 0; geschrieben < inhalt.size();) {
-        const ssize_t n = ::pwrite(datei, inhalt.constData() + geschrieben,
-                                   static_cast<std::size_t>(inhalt.size() - geschrieben),
-                                   static_cast<off_t>(geschrieben));
+    if (const int injected = Step("write in place")) Fail("write", injected);
+    for (qsizetype written = 0; written < content.size();) {
+        const ssize_t n = ::pwrite(placeFile, content.constData() + written,
+                                   static_cast<std::size_t>(content.size() - written),
+                                   static_cast<off_t>(written));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fehler("write");
-        geschrieben += n;
+        if (n < 0) Fail("write");
+        written += n;
     }
-    if (Sys("truncate", [&] { return ::ftruncate(datei, static_cast<off_t>(inhalt.size())); }) !=
-        0) {
-        Fehler("ftruncate");
+    if (Sys("truncate",
+            [&] { return ::ftruncate(placeFile, static_cast<off_t>(content.size())); }) != 0) {
+        Fail("ftruncate");
     }
-    if (Sys("sync in place", [&] { return ::fsync(datei); }) != 0) Fehler("fsync");
+    if (Sys("sync in place", [&] { return ::fsync(placeFile); }) != 0) Fail("fsync");
 }
 
 }  // namespace
 
-std::error_code make_error_code(ErsetzenVerweigert grund) {
-    static const ErsetzenKategorie kategorie;
-    return {static_cast<int>(grund), kategorie};
+std::error_code make_error_code(ReplaceRefused reason) {
+    static const ReplaceCategory category;
+    return {static_cast<int>(reason), category};
 }
 
-void DateiErsetzen(const QString& dateiName, const QByteArray& inhalt) {
-    const QByteArray ziel = LinkZiel(QFile::encodeName(dateiName));
-    struct stat alt {};
-    const bool vorhanden = ::stat(ziel.constData(), &alt) == 0;
-    if (!vorhanden && errno != ENOENT) Fehler("stat");
-    if (vorhanden) NurNormaleDatei(alt.st_mode);
+void ReplaceFile(const QString& fileName, const QByteArray& content) {
+    const QByteArray target = LinkTarget(QFile::encodeName(fileName));
+    struct stat existing {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (!exists && errno != ENOENT) Fail("stat");
+    if (exists) OnlyRegularFile(existing.st_mode);
     // A rename would replace a write-protected file as long as the directory
     // is writable; a protected settings file is left alone instead.
-    if (vorhanden && ::faccessat(AT_FDCWD, ziel.constData(), W_OK, AT_EACCESS) != 0) {
-        Fehler("access");
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
+        Fail("access");
     }
     // Every step below names the file relative to its folder, opened once.
-    const UniqueFd folder(::open(Verzeichnis(ziel).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) Fehler("open");
-    const QByteArray name = FileName(ziel);
-    const struct stat* old = vorhanden ? &alt : nullptr;
-    Outcome outcome = ReplaceByNewFile(folder.get(), name, old, inhalt, true);
+    const UniqueFd folder(
+        ::open(ParentDirectory(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) Fail("open");
+    const QByteArray name = FileName(target);
+    const struct stat* old = exists ? &existing : nullptr;
+    Outcome outcome = ReplaceByNewFile(folder.get(), name, old, content, true);
     if (outcome == Outcome::NoUnnamedFiles) {
-        outcome = ReplaceByNewFile(folder.get(), name, old, inhalt, false);
+        outcome = ReplaceByNewFile(folder.get(), name, old, content, false);
     }
-    if (outcome == Outcome::InPlace) ImPlatzSchreiben(ziel, alt, inhalt);
+    if (outcome == Outcome::InPlace) WriteInPlace(target, existing, content);
 }
 
 ReplaceStepHook SetReplaceStepHook(ReplaceStepHook hook) {

@@ -10,22 +10,22 @@
 #include <system_error>
 #include <type_traits>
 
-// Why DateiErsetzen refuses a file by its own rules (beside the system's
+// Why ReplaceFile refuses a file by its own rules (beside the system's
 // errno values); the message of each names what the file is.
-enum class ErsetzenVerweigert {
+enum class ReplaceRefused {
     Fifo = 1,
-    ZeichenGeraet,
-    BlockGeraet,
+    CharacterDevice,
+    BlockDevice,
     Socket,
-    AndereArt,
-    FremderLink,
+    OtherKind,
+    ForeignLink,
 };
 template <>
-struct std::is_error_code_enum<ErsetzenVerweigert> : std::true_type {};
-std::error_code make_error_code(ErsetzenVerweigert grund);
+struct std::is_error_code_enum<ReplaceRefused> : std::true_type {};
+std::error_code make_error_code(ReplaceRefused reason);
 
-// Writes `inhalt` to a new file in the same directory, syncs it and renames
-// it over `dateiName`. The new file is made without a name (O_TMPFILE) and
+// Writes `content` to a new file in the same directory, syncs it and renames
+// it over `fileName`. The new file is made without a name (O_TMPFILE) and
 // gets one, ".<name>.kelmora-" and a random part, only once it is complete
 // and synced, just before the rename: a writer killed at any moment leaves
 // the old or the new file, and nothing else but between those two steps.
@@ -35,13 +35,13 @@ std::error_code make_error_code(ErsetzenVerweigert grund);
 // but a name made by this call is ever removed.
 //
 // - Only a regular file is replaced: a named pipe, a device or a socket at
-//   that name is refused (ErsetzenVerweigert) and stays; a directory gives
+//   that name is refused (ReplaceRefused) and stays; a directory gives
 //   EISDIR.
 // - A symbolic link stays a link: its final target is replaced (and created
 //   when the link dangles). A link is followed only when it cannot hand this
 //   user's write to another user: each link on the way belongs to this
 //   process's user or to the owner of the final target (of its directory
-//   when the target is missing); else ErsetzenVerweigert::FremderLink.
+//   when the target is missing); else ReplaceRefused::ForeignLink.
 // - An existing file must be writable, and keeps its permission bits, owner
 //   and group. Where no new file can take its place, the file is written in
 //   place instead, as editors do: where this process may not give the new
@@ -54,7 +54,7 @@ std::error_code make_error_code(ErsetzenVerweigert grund);
 // - A new file gets 0666 less the umask. A hard link to the old file keeps
 //   the old content (unless written in place): the name gets a file of its
 //   own.
-void DateiErsetzen(const QString& dateiName, const QByteArray& inhalt);
+void ReplaceFile(const QString& fileName, const QByteArray& content);
 
 // Test seam: when set, `hook` is called with the name of each step of a
 // replace just before the step is taken; a result other than 0 fails the

@@ -6,14 +6,14 @@
 // open between calls.
 //
 // A rewrite keeps the encoding that was found (UTF-8 without or with its
-// byte-order mark, UTF-16 LE or BE with or without theirs; ErkenneKodierung)
+// byte-order mark, UTF-16 LE or BE with or without theirs; DetectEncoding)
 // and writes the lines in this
 // form: the lines before the first section, then each section as "[name]"
 // followed by its lines, keys as key=value, comments and lines that carry no
 // setting as read (trimmed), one empty line between two sections. Every
 // line, the last one included, ends with CR LF.
 //
-// The rewrite replaces the file atomically (DateiErsetzen): a failed write
+// The rewrite replaces the file atomically (ReplaceFile): a failed write
 // leaves the old file as it was. A symbolic link stays a link and its target
 // is rewritten; the file's permission bits, owner and group stay. A rewrite
 // that would give the bytes the file already holds (as this opening read
@@ -26,19 +26,19 @@
 #include <stdexcept>
 #include <variant>
 
-#include "ini_inhalt.h"
-#include "ini_kodierung.h"
+#include "ini_content.h"
+#include "ini_encoding.h"
 
 // A settings file that exists but cannot be read, or cannot be rewritten.
 // The message names the file and the reason.
-class IniDateiFehler : public std::runtime_error {
+class SettingsFileError : public std::runtime_error {
   public:
-    explicit IniDateiFehler(const QString& meldung);
+    explicit SettingsFileError(const QString& message);
     QString Meldung() const;
 };
 
 // One key to write: WriteStrings.
-struct IniWert {
+struct IniValue {
     QString section;
     QString key;
     QString value;
@@ -48,12 +48,12 @@ struct IniWert {
     std::optional<QByteArray> bytes;
 };
 
-class IniDatei {
+class SettingsFile {
   public:
-    // Reads the file `dateiName`. A missing file gives an empty content (the
+    // Reads the file `fileName`. A missing file gives an empty content (the
     // first write creates it); one that exists but cannot be read, or holds
-    // zero bytes without being UTF-16, throws IniDateiFehler.
-    explicit IniDatei(const QString& dateiName);
+    // zero bytes without being UTF-16, throws SettingsFileError.
+    explicit SettingsFile(const QString& fileName);
 
     // The value of `key` in `section`, `standard` when either is missing. A
     // value of two or more characters enclosed in the same quotation mark,
@@ -65,7 +65,7 @@ class IniDatei {
     // the UTF-8 of its text. Empty when missing.
     QByteArray ReadBytes(const QString& section, const QString& key) const;
 
-    // Sets the value and rewrites the file at once. Throws IniDateiFehler
+    // Sets the value and rewrites the file at once. Throws SettingsFileError
     // when the rewrite fails (this opening then keeps its old content), and
     // std::invalid_argument for names and values the file could not give
     // back: an empty name or one beginning with ";", a key containing "="
@@ -78,14 +78,14 @@ class IniDatei {
     // Sets the values in their order and rewrites the file once: the same
     // bytes as one WriteString per value, with one replace instead of
     // several. All are checked before any is set; on a failure none is.
-    void WriteStrings(std::initializer_list<IniWert> werte);
+    void WriteStrings(std::initializer_list<IniValue> values);
 
   private:
-    void Speichern(const QByteArray& bytes);
+    void Store(const QByteArray& bytes);
 
-    QString dateiName_;
-    IniKodierung kodierung_ = IniKodierung::Utf8;
+    QString fileName_;
+    IniEncoding encoding_ = IniEncoding::Utf8;
     // What the file holds as far as this opening knows; nothing when missing.
-    std::optional<QByteArray> dateiBytes_;
-    std::variant<IniInhalt<char>, IniInhalt<char16_t>> inhalt_;
+    std::optional<QByteArray> fileBytes_;
+    std::variant<IniContent<char>, IniContent<char16_t>> content_;
 };
