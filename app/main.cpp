@@ -11,7 +11,7 @@
 #include "kelmora_application.h"
 #include "main_window/u_menu.h"
 #include "program_setup.h"
-#include "signal_ende.h"
+#include "termination_signal.h"
 #include "toolkit_routines.h"
 #include "u_global.h"
 #include "u_start.h"
@@ -32,10 +32,10 @@ int main(int argc, char** argv) {
     KelmoraApplication app(qtArgc, argv);
     ProgrammEinrichten();
 
-    const SignalEnde signalEnde(Suche.Abbruch);
+    const TerminationSignal terminationSignal(Suche.Abbruch);
     IniLesen();
-    if (Settings.IniMissing) return signalEnde.ExitCode(0);
-    if (Settings.IniFailed) return signalEnde.ExitCode(kIniFailedExitCode);
+    if (Settings.IniMissing) return terminationSignal.ExitCode(0);
+    if (Settings.IniFailed) return terminationSignal.ExitCode(kIniFailedExitCode);
     ApplyCommandLine(commandLine);
     UseQtTranslationOf(Settings.Sprache);
 
@@ -45,5 +45,5 @@ int main(int argc, char** argv) {
     start->Zeigen();
     const int exitCode = KelmoraApplication::exec();
     F_Start = nullptr;
-    return signalEnde.ExitCode(exitCode);
+    return terminationSignal.ExitCode(exitCode);
 }

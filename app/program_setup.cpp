@@ -17,6 +17,6 @@ void ProgrammEinrichten() {
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-void UseQtTranslationOf(const QString& sprache) {
-    toolkit::SetQtTranslation(QString::fromLatin1(InterfaceTextsFor(sprache).qtTranslation));
+void UseQtTranslationOf(const QString& languageCode) {
+    toolkit::SetQtTranslation(QString::fromLatin1(InterfaceTextsFor(languageCode).qtTranslation));
 }

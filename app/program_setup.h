@@ -14,6 +14,6 @@ inline constexpr char kDesktopEntryId[] = "org.example.Kelmora";
 void ProgrammEinrichten();
 
 // Qt's own texts (the buttons and labels of the directory chooser and of
-// message boxes) from Qt's translation of the language `sprache` names; Qt's
+// message boxes) from Qt's translation of the language `languageCode` names; Qt's
 // English where that language has none or the code names no language.
-void UseQtTranslationOf(const QString& sprache);
+void UseQtTranslationOf(const QString& languageCode);

@@ -67,7 +67,7 @@ void StoreStartDirectory(const QString& dir, const QString& mask) {
                       {verz, Name(schema::kAktMaske), mask, std::nullopt}});
 }
 
-void StoreLanguage(const QString& sprache) {
+void StoreLanguage(const QString& languageCode) {
     SettingsFile ini(Name(kIniName));
-    ini.WriteString(Name(schema::kLanguage), Name(schema::kLanguage), sprache);
+    ini.WriteString(Name(schema::kLanguage), Name(schema::kLanguage), languageCode);
 }

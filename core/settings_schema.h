@@ -41,4 +41,4 @@ void LoadSettings(SettingsFile& ini, TSettings& settings);
 void StoreStartDirectory(const QString& dir, const QString& mask);
 
 // The language code into Language/Language; read at the next start.
-void StoreLanguage(const QString& sprache);
+void StoreLanguage(const QString& languageCode);

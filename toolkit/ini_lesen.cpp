@@ -14,14 +14,14 @@
 
 namespace {
 
-const QString kAbschluss = QStringLiteral("Click to terminate the program.");
+const QString kClosingLine = QStringLiteral("Click to terminate the program.");
 
 // An entry of that name that is no directory; a symbolic link counts by what
 // it leads to, so a dangling link or a loop counts as missing. An entry that
 // cannot be examined at all (no search permission on the way) counts as
 // present: reading it then reports why it cannot be used, which "missing"
 // would hide.
-bool IniVorhanden() {
+bool IniPresent() {
     struct stat info {};
     if (::stat(kIniName, &info) == 0) return !S_ISDIR(info.st_mode);
     return errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
@@ -31,22 +31,22 @@ bool IniVorhanden() {
 
 void IniLesen() {
     const QString name = QString::fromLatin1(kIniName);
-    if (!IniVorhanden()) {
+    if (!IniPresent()) {
         Settings.IniMissing = true;
         Meldung(true, QStringLiteral("The file: ") + name + QStringLiteral(" is missing!"), {},
-                kAbschluss);
+                kClosingLine);
         return;
     }
     // A failed read or rewrite leaves the file as it was (SettingsFile); the main
     // sequence sees IniFailed and ends without a window.
     try {
         SettingsFile ini(name);
-        const QSize bildschirm = toolkit::ScreenSize();
-        Settings.ScreenWidth = bildschirm.width();
-        Settings.ScreenHeight = bildschirm.height();
+        const QSize screen = toolkit::ScreenSize();
+        Settings.ScreenWidth = screen.width();
+        Settings.ScreenHeight = screen.height();
         LoadSettings(ini, Settings);
-    } catch (const SettingsFileError& fehler) {
+    } catch (const SettingsFileError& error) {
         Settings.IniFailed = true;
-        Meldung(true, fehler.Meldung(), {}, kAbschluss);
+        Meldung(true, error.Meldung(), {}, kClosingLine);
     }
 }

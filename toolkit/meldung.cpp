@@ -5,21 +5,21 @@
 // front of it stay as empty lines. With nothing to say there is neither a box
 // nor a tone.
 void Meldung(bool ton, const QString& zeile1, const QString& zeile2, const QString& zeile3) {
-    int zeilen = 0;
+    int lines = 0;
     if (!zeile3.isEmpty()) {
-        zeilen = 3;
+        lines = 3;
     } else if (!zeile2.isEmpty()) {
-        zeilen = 2;
+        lines = 2;
     } else if (!zeile1.isEmpty()) {
-        zeilen = 1;
+        lines = 1;
     }
-    if (zeilen == 0) return;
+    if (lines == 0) return;
 
     if (ton) Signalton(880, 250);
 
     const QChar cr(13);
     QString text = zeile1;
-    if (zeilen >= 2) text += cr + zeile2;
-    if (zeilen == 3) text += cr + zeile3;
+    if (lines >= 2) text += cr + zeile2;
+    if (lines == 3) text += cr + zeile3;
     toolkit::MessageBox(text);
 }

@@ -26,10 +26,10 @@ std::uint64_t MillisecondsSinceStart() {
 // every running event loop, which ends the wait early.
 bool Warten(std::uint32_t millisekunden) {
     if (millisekunden == 0) return true;
-    const std::uint64_t ende = MillisecondsSinceStart() + millisekunden;
+    const std::uint64_t end = MillisecondsSinceStart() + millisekunden;
     for (;;) {
-        const std::uint64_t jetzt = MillisecondsSinceStart();
-        if (jetzt >= ende || toolkit::Terminated()) return true;
+        const std::uint64_t now = MillisecondsSinceStart();
+        if (now >= end || toolkit::Terminated()) return true;
         QEventLoop loop;
         bool timeUp = false;
         QTimer timer;
@@ -39,7 +39,7 @@ bool Warten(std::uint32_t millisekunden) {
             timeUp = true;
             loop.quit();
         });
-        timer.start(std::chrono::milliseconds(std::min(ende - jetzt, kLongestRoundMs)));
+        timer.start(std::chrono::milliseconds(std::min(end - now, kLongestRoundMs)));
         loop.exec();
         // Anything else that ends the loop is the application ending.
         if (!timeUp) return true;

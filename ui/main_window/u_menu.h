@@ -49,7 +49,7 @@ struct TSuchZustand {
 };
 
 // The one instance, program-wide: a stop may come from outside the window
-// (SignalEnde). `Suche = {}` puts it back to its state at program start.
+// (TerminationSignal). `Suche = {}` puts it back to its state at program start.
 extern TSuchZustand Suche;
 
 class TF_Menu : public TForm {

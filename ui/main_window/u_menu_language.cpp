@@ -40,7 +40,7 @@ void TF_Menu::MarkLanguage(const InterfaceTexts& language) {
 // caller's guard reports it, and the marks and `Sprache` keep the new choice.
 void TF_Menu::ChooseLanguage(const InterfaceTexts& language) {
     MarkLanguage(language);
-    Settings.Sprache = QString::fromLatin1(language.sprache);
+    Settings.Sprache = QString::fromLatin1(language.languageCode);
     StoreLanguage(Settings.Sprache);
     Meldung(true, QString::fromUtf8(language.neustart[0]), QString::fromUtf8(language.neustart[1]),
             QString());

@@ -15,14 +15,14 @@ constexpr std::array kLanguages{&kGermanTexts, &kEnglishTexts};
 
 std::span<const InterfaceTexts* const> Languages() { return kLanguages; }
 
-const InterfaceTexts* LanguageOf(const QString& sprache) {
+const InterfaceTexts* LanguageOf(const QString& languageCode) {
     for (const InterfaceTexts* language : kLanguages) {
-        if (sprache == QLatin1String(language->sprache)) return language;
+        if (languageCode == QLatin1String(language->languageCode)) return language;
     }
     return nullptr;
 }
 
-const InterfaceTexts& InterfaceTextsFor(const QString& sprache) {
-    const InterfaceTexts* language = LanguageOf(sprache);
+const InterfaceTexts& InterfaceTextsFor(const QString& languageCode) {
+    const InterfaceTexts* language = LanguageOf(languageCode);
     return language ? *language : kEnglishTexts;
 }

@@ -78,7 +78,7 @@ struct OpenFailureTexts {
 };
 
 struct InterfaceTexts {
-    const char* sprache;  // the language's code in the settings file
+    const char* languageCode;  // the language's code in the settings file
     // Qt's translation of its own texts (the buttons and labels of the
     // directory chooser and of message boxes) in Qt's translations folder;
     // empty where Qt's own English is this language.
@@ -101,11 +101,11 @@ struct InterfaceTexts {
 // Every language, in the order of its item in the Hilfe menu.
 std::span<const InterfaceTexts* const> Languages();
 
-// The language whose code is `sprache`, compared exactly (case and blanks
+// The language whose code is `languageCode`, compared exactly (case and blanks
 // count); none for any other code. The windows ask here whenever they pick
 // texts or marks by `Sprache`.
-const InterfaceTexts* LanguageOf(const QString& sprache);
+const InterfaceTexts* LanguageOf(const QString& languageCode);
 
-// The texts shown under `sprache` where every code needs some: English for
+// The texts shown under `languageCode` where every code needs some: English for
 // every code that names no language.
-const InterfaceTexts& InterfaceTextsFor(const QString& sprache);
+const InterfaceTexts& InterfaceTextsFor(const QString& languageCode);

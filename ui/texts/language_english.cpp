@@ -5,7 +5,7 @@
 extern const InterfaceTexts kEnglishTexts;
 
 const InterfaceTexts kEnglishTexts{
-    .sprache = "ENG",
+    .languageCode = "ENG",
     .qtTranslation = "",
     .menuCaption = "English",
     .menuItemName = "Men_English",

@@ -5,7 +5,7 @@
 extern const InterfaceTexts kGermanTexts;
 
 const InterfaceTexts kGermanTexts{
-    .sprache = "DEU",
+    .languageCode = "DEU",
     .qtTranslation = "qtbase_de",
     .menuCaption = "Deutsch",
     .menuItemName = "Men_Deutsch",

@@ -120,8 +120,8 @@ class StandInNotificationServer : public QObject, protected QDBusContext {
 
 class SearchAttention : public test_support::MainWindowTest {
   protected:
-    explicit SearchAttention(const QByteArray& sprache = "ENG")
-        : MainWindowTest(test_support::BeispielIni("", "", "3000", sprache)) {}
+    explicit SearchAttention(const QByteArray& languageCode = "ENG")
+        : MainWindowTest(test_support::BeispielIni("", "", "3000", languageCode)) {}
 
     void SetUp() override {
         ASSERT_FALSE(bus->Address().isEmpty()) << "dbus-daemon did not start";
@@ -163,7 +163,7 @@ class SearchAttention : public test_support::MainWindowTest {
 
 struct NotifyCase {
     const char* name;
-    QByteArray sprache;
+    QByteArray languageCode;
     int files;
     QStringList capabilities;
     QString summary;
@@ -175,7 +175,7 @@ void PrintTo(const NotifyCase& c, std::ostream* out) { *out << c.name; }
 
 class Notifies : public SearchAttention, public testing::WithParamInterface<NotifyCase> {
   protected:
-    Notifies() : SearchAttention(GetParam().sprache) {}
+    Notifies() : SearchAttention(GetParam().languageCode) {}
 };
 
 // A folder name with the characters markup reads: escaped for a server that

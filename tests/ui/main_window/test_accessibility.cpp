@@ -71,7 +71,7 @@ void ReplaceText(const QString& text) {
 }
 
 struct Sprachfall {
-    const char* sprache;
+    const char* languageCode;
     std::vector<std::pair<const char*, const char*>> names;  // control, accessible name
     std::vector<std::vector<const char*>> menus;             // title, then the items
 };
@@ -80,7 +80,7 @@ class AccessibleNames : public testing::TestWithParam<Sprachfall> {
   protected:
     void SetUp() override { ASSERT_TRUE(session_.ReadSettings()); }
 
-    MainWindowSession session_{BeispielIni("/tmp", "*.txt", "3000", GetParam().sprache),
+    MainWindowSession session_{BeispielIni("/tmp", "*.txt", "3000", GetParam().languageCode),
                                QSize(1366, 768)};
 };
 
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"File", "Exit"},
                                 {"View", "Sort", "File info"},
                                 {"Help", "Deutsch", "English", "Help", "About"}}}),
-    [](const testing::TestParamInfo<Sprachfall>& info) { return info.param.sprache; });
+    [](const testing::TestParamInfo<Sprachfall>& info) { return info.param.languageCode; });
 
 TEST_P(AccessibleNames, EveryControlIsNamedByItsCaptionOrADescription) {
     const auto form = ShownMainWindow();

@@ -112,14 +112,14 @@ TEST(LanguageTables, EveryTableFillsEveryFieldUnderCodesOfItsOwn) {
         const auto texts = std::bit_cast<std::array<const char*, kFields>>(*language);
         for (std::size_t i = 0; i < kFields; ++i) {
             SCOPED_TRACE(testing::Message() << "field " << i);
-            ASSERT_NE(texts[i], nullptr) << language->sprache;
+            ASSERT_NE(texts[i], nullptr) << language->languageCode;
             if (i != kQtTranslation) {
-                EXPECT_STRNE(texts[i], "") << language->sprache;
+                EXPECT_STRNE(texts[i], "") << language->languageCode;
             }
         }
-        EXPECT_TRUE(codes.insert(language->sprache).second) << language->sprache;
+        EXPECT_TRUE(codes.insert(language->languageCode).second) << language->languageCode;
         EXPECT_TRUE(itemNames.insert(language->menuItemName).second) << language->menuItemName;
-        EXPECT_EQ(LanguageOf(QString::fromLatin1(language->sprache)), language);
+        EXPECT_EQ(LanguageOf(QString::fromLatin1(language->languageCode)), language);
     }
 }
 

@@ -173,17 +173,17 @@ TEST_F(MainWindow, ActivationKeepsTheWholeWindowOnTheScreen) {
 
 TEST_F(MainWindow, LanguageMarksFollowTheCode) {
     struct Case {
-        const char* sprache;
+        const char* languageCode;
         bool deutsch;
         bool english;
     };
     // A code other than the two leaves the marks as they were: unchecked.
     for (const Case c : {Case{"DEU", true, false}, Case{"ENG", false, true},
                          Case{"deu", false, false}, Case{"", false, false}}) {
-        Settings.Sprache = QString::fromLatin1(c.sprache);
+        Settings.Sprache = QString::fromLatin1(c.languageCode);
         auto form = ShownMainWindow();
-        EXPECT_EQ(form->Men_Deutsch->isChecked(), c.deutsch) << c.sprache;
-        EXPECT_EQ(form->Men_English->isChecked(), c.english) << c.sprache;
+        EXPECT_EQ(form->Men_Deutsch->isChecked(), c.deutsch) << c.languageCode;
+        EXPECT_EQ(form->Men_English->isChecked(), c.english) << c.languageCode;
     }
 }
 

@@ -36,9 +36,9 @@ using test_support::MainWindowSession;
 // size, as the main sequence does.
 class Started : public testing::Test {
   protected:
-    void Start(QSize screen, const QByteArray& sprache = "DEU") {
-        session_ =
-            std::make_unique<MainWindowSession>(BeispielIni("/", "*.*", "3000", sprache), screen);
+    void Start(QSize screen, const QByteArray& languageCode = "DEU") {
+        session_ = std::make_unique<MainWindowSession>(
+            BeispielIni("/", "*.*", "3000", languageCode), screen);
         ASSERT_TRUE(session_->ReadSettings());
     }
 
@@ -53,7 +53,7 @@ QStringList MemoLines(const TF_Hilfe& form) {
 // --- Help text -------------------------------------------------------------------
 
 struct HelpTextCase {
-    const char* sprache;
+    const char* languageCode;
     int lines;  // 17 or 0
     const char* first;
     const char* twelfth;
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(HelpText, FollowsTheLanguageCode) {
     const HelpTextCase& c = GetParam();
     Start(QSize(1366, 768));
-    Settings.Sprache = QString::fromUtf8(c.sprache);
+    Settings.Sprache = QString::fromUtf8(c.languageCode);
 
     const auto form = CreateForm<TF_Hilfe>();
     const QStringList lines = MemoLines(*form);
@@ -301,8 +301,8 @@ class OpenedFromMenu : public Started {
 
 TEST_F(OpenedFromMenu, HelpWindowIsBuiltAnewAndFreedAtEachOpening) {
     std::vector<QPointer<TF_Hilfe>> opened;
-    for (const char* sprache : {"DEU", "ENG"}) {
-        Settings.Sprache = QString::fromLatin1(sprache);
+    for (const char* languageCode : {"DEU", "ENG"}) {
+        Settings.Sprache = QString::fromLatin1(languageCode);
         WhileOpen<TF_Hilfe>(menu_->Men_Hilfe, F_Hilfe, [&](TF_Hilfe& form) {
             opened.emplace_back(&form);
             EXPECT_EQ(MemoLines(form).size(), 17);

@@ -15,14 +15,14 @@
 
 class QSocketNotifier;
 
-class SignalEnde : public QObject {
+class TerminationSignal : public QObject {
   public:
     // Needs the application object; one instance at a time. `abbruch` is the
     // stop flag of the search and must outlive the instance.
-    explicit SignalEnde(bool& abbruch);
-    ~SignalEnde() override;
-    SignalEnde(const SignalEnde&) = delete;
-    SignalEnde& operator=(const SignalEnde&) = delete;
+    explicit TerminationSignal(bool& abbruch);
+    ~TerminationSignal() override;
+    TerminationSignal(const TerminationSignal&) = delete;
+    TerminationSignal& operator=(const TerminationSignal&) = delete;
 
     // 128 plus the number of the signal that ended the program, as shells
     // report a death by that signal; `normal` when none did.
@@ -31,10 +31,10 @@ class SignalEnde : public QObject {
   private:
     // "Arrived": a signal has come through the pipe; stops the search and
     // ends the program.
-    void Angekommen();
+    void Arrived();
 
     bool& abbruch_;
-    int lesen_ = -1;
+    int readEnd_ = -1;
     int signal_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
