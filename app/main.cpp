@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     KelmoraApplication app(qtArgc, argv);
     ProgrammEinrichten();
 
-    const TerminationSignal terminationSignal(Suche.Abbruch);
+    const TerminationSignal terminationSignal(SearchState.Abbruch);
     IniLesen();
     if (Settings.IniMissing) return terminationSignal.ExitCode(0);
     if (Settings.IniFailed) return terminationSignal.ExitCode(kIniFailedExitCode);

@@ -11,7 +11,7 @@ void ProgrammEinrichten() {
     // display name to every window title, so none is set.
     toolkit::SetApplicationTitle(QStringLiteral("Kelmora"));
     QGuiApplication::setDesktopFileName(QLatin1String(kDesktopEntryId));
-    QApplication::setWindowIcon(ProgrammIcon());
+    QApplication::setWindowIcon(ProgramIcon());
     // The program ends when the splash window closes, not when the main
     // window (the last one shown) does.
     QApplication::setQuitOnLastWindowClosed(false);

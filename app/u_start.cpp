@@ -15,9 +15,9 @@ TF_Start* F_Start = nullptr;
 
 TF_Start::TF_Start(QWidget* parent)
     : TForm(parent),
-      Lbl_Titel(BlauesLabel(Client(), 85, Qt::AlignHCenter)),
-      Lbl_CopyRight(BlauesLabel(Client(), 16, Qt::AlignHCenter)),
-      Lbl_Version(BlauesLabel(Client(), 13, Qt::AlignHCenter)),
+      Lbl_Titel(BlueLabel(Client(), 85, Qt::AlignHCenter)),
+      Lbl_CopyRight(BlueLabel(Client(), 16, Qt::AlignHCenter)),
+      Lbl_Version(BlueLabel(Client(), 13, Qt::AlignHCenter)),
       Img_Logo(new QLabel(Client())),
       Timer1(new QTimer(this)) {
     setObjectName(QStringLiteral("F_Start"));
@@ -25,12 +25,12 @@ TF_Start::TF_Start(QWidget* parent)
     Lbl_CopyRight->setObjectName(QStringLiteral("Lbl_CopyRight"));
     Lbl_Version->setObjectName(QStringLiteral("Lbl_Version"));
     SetCaption(QStringLiteral("Kelmora"));
-    setWindowIcon(ProgrammIcon());
+    setWindowIcon(ProgramIcon());
     SetWidth(650);
     SetHeight(350);
     MakeToolWindow(false);
 
-    GelberHintergrund(*this);
+    YellowBackground(*this);
 
     Lbl_Titel->setGeometry(0, 0, 648, 90);
     Lbl_CopyRight->setGeometry(0, 120, 650, 25);
@@ -38,7 +38,7 @@ TF_Start::TF_Start(QWidget* parent)
 
     Img_Logo->setObjectName(QStringLiteral("Img_Logo"));
     Img_Logo->setScaledContents(true);
-    Img_Logo->setPixmap(ProgrammLogo());
+    Img_Logo->setPixmap(ProgramLogo());
     Img_Logo->setGeometry(280, 200, 96, 96);
 
     // Enabled by design: it counts from the window's creation.

@@ -229,8 +229,8 @@ int main(int argc, char** argv) {
                 list.SetItemIndex(3);
             },
             [&] {
-                return std::string(form.DateiDetailsAusstehend() ? "the local file waits"
-                                                                 : "the local file is shown");
+                return std::string(form.FileDetailsPending() ? "the local file waits"
+                                                             : "the local file is shown");
             });
         measure("Open (Ctrl+Return) x3", [&] {
             list.SetItemIndex(0);

@@ -83,8 +83,9 @@ void Race::AddCommand(std::string name, std::vector<std::string> command) {
 void Race::Count() {
     for (Contender& contender : contenders_) {
         contender.run();
-        contender.found = &contender == &contenders_.front() ? static_cast<long>(Suche.DateiAnzahl)
-                                                             : CountLines(Output());
+        contender.found = &contender == &contenders_.front()
+                              ? static_cast<long>(SearchState.DateiAnzahl)
+                              : CountLines(Output());
     }
 }
 

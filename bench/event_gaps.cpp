@@ -150,7 +150,7 @@ void Search(bench::ShownMainWindow& window, RoundStamper& stamper, const std::st
         longest = std::max(longest, gap);
     }
     gaps.maxima.push_back(longest);
-    gaps.files = Suche.DateiAnzahl;
+    gaps.files = SearchState.DateiAnzahl;
 }
 
 void Report(const char* title, const Gaps& gaps, int rounds) {

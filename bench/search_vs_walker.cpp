@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
         const Counts counted = RunBareWalker(tree.root, mask);
         bench::Rounds unused;
         search.Run(tree.root, mask, unused, unused);
-        if (Suche.DateiAnzahl != counted.files || Suche.GesamtGroesse != counted.bytes) {
+        if (SearchState.DateiAnzahl != counted.files ||
+            SearchState.GesamtGroesse != counted.bytes) {
             throw std::runtime_error("the window's search and the walker found different files");
         }
 

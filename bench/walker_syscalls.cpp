@@ -63,7 +63,7 @@ int SearchInWindow(int argc, char** argv, const std::string& dir, const std::str
     Settings.AktDir = QString::fromStdString(dir);
     Settings.AktMaske = QString::fromStdString(mask);
     window.Form().SucheStarten();
-    std::printf("files %lld\n", static_cast<long long>(Suche.DateiAnzahl));
+    std::printf("files %lld\n", static_cast<long long>(SearchState.DateiAnzahl));
     return 0;
 }
 

@@ -20,7 +20,7 @@ int& ScreenshotSession::OffscreenUnlessSet(int& argc) {
 ScreenshotSession::ScreenshotSession(int& argc, char** argv)
     : application_(OffscreenUnlessSet(argc), argv) {
     toolkit::SetApplicationTitle(QStringLiteral("Kelmora"));
-    KelmoraApplication::setWindowIcon(ProgrammIcon());
+    KelmoraApplication::setWindowIcon(ProgramIcon());
 }
 
 bool ScreenshotSession::ReadSettingsCopy(const char* settingsFile) {

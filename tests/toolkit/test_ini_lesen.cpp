@@ -33,7 +33,7 @@ class IniLesenTest : public testing::Test {
   protected:
     void SetUp() override {
         Settings = {};
-        Suche = {};
+        SearchState = {};
         toolkit::SetScreenSizeOverride(QSize(1920, 1080));
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
     }
@@ -41,7 +41,7 @@ class IniLesenTest : public testing::Test {
         QDir::setCurrent(previous_);
         toolkit::SetScreenSizeOverride(QSize());
         Settings = {};
-        Suche = {};
+        SearchState = {};
     }
 
     QString Path(const QString& name = QStringLiteral("kelmora.ini")) const {
@@ -103,7 +103,7 @@ TEST_F(IniLesenTest, FillsGlobalStateAndLeavesRewrittenFile) {
     EXPECT_EQ(Settings.IDText[15], "Licence");
     for (int n : {3, 14, 16, 20}) EXPECT_EQ(Settings.IDText[n], "") << n;
     EXPECT_TRUE(Settings.DateiInfo);
-    EXPECT_FALSE(Suche.Abbruch);
+    EXPECT_FALSE(SearchState.Abbruch);
 
     EXPECT_EQ(ReadIni(),
               "; Kelmora\r\n[Init]\r\nTitel=\"Kelmora \"\r\nSC=2500\r\nVersion=1.0.0 Build 27 / "

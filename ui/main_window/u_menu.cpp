@@ -25,7 +25,7 @@
 #include "widgets/directory_edit.h"
 #include "widgets/program_logo.h"
 
-TSuchZustand Suche;
+TSearchState SearchState;
 
 TF_Menu* F_Menu = nullptr;
 
@@ -87,11 +87,11 @@ TF_Menu::TF_Menu(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("F_Menu"));
     MakeNormalWindow();
     SetCaption(QStringLiteral("Kelmora"));
-    setWindowIcon(ProgrammIcon());
+    setWindowIcon(ProgramIcon());
     BuildControls();
     BuildMenu();
     BindHandlers();
-    dateiDetails_ = std::make_unique<fs_questions::QuestionSlot>();
+    fileDetails_ = std::make_unique<fs_questions::QuestionSlot>();
     SetWidth(950);
     SetHeight(500);
     SetLeft(831);
@@ -136,7 +136,7 @@ void TF_Menu::BuildControls() {
     Pan_ZahlSize = Panel(client, "Pan_ZahlSize", Qt::AlignLeft);
     Pan_ZahlSize->setGeometry(0, 480, 242, 20);
     Pan_Zeit = Panel(client, "Pan_Zeit", Qt::AlignHCenter);
-    ZeitNullen();
+    ResetTime();
     Pan_Zeit->setGeometry(842, 480, 55, 20);
     Pan_ZeitText = Panel(client, "Pan_ZeitText", Qt::AlignHCenter);
     Pan_ZeitText->setText(QStringLiteral("M:S:ZSek"));
@@ -206,14 +206,14 @@ void TF_Menu::BindHandlers() {
 
 void TF_Menu::FormCreate() {
     ChkB_Rekursiv->setChecked(true);
-    Suche.Rekursiv = true;
-    Suche.Abbruch = false;
-    Suche.ListeLoeschen = false;
+    SearchState.Rekursiv = true;
+    SearchState.Abbruch = false;
+    SearchState.ListeLoeschen = false;
     DirEdit->SetText(Settings.AktDir);
     Edt_Maske->setText(Settings.AktMaske);
-    Suche.DateiAnzahl = 0;
-    Suche.GesamtGroesse = 0;
-    ZeitNullen();
+    SearchState.DateiAnzahl = 0;
+    SearchState.GesamtGroesse = 0;
+    ResetTime();
     Pan_ZahlSize->clear();
 
     Men_Datei->setTitle(Settings.IDText[IdText::MenuFile]);
@@ -228,12 +228,12 @@ void TF_Menu::FormCreate() {
     Btn_ListeDel->setText(Settings.IDText[IdText::Clear]);
     Lbl_Maske->setText(Settings.IDText[IdText::SearchMask]);
     Pan_ZeitText->setText(Settings.IDText[IdText::TimeLegend]);
-    Suche.DateienText = Settings.IDText[IdText::FilesWord];
+    SearchState.DateienText = Settings.IDText[IdText::FilesWord];
     ShrinkFontToFit(*ChkB_Rekursiv);
     ShrinkFontToFit(*Lbl_Maske);
 
-    BarrierefreiEinrichten();
-    ErgebnisMenueEinrichten(*LB_Ergebnisse, *Mem_Vorschau, InterfaceTextsFor(Settings.Sprache));
+    SetUpAccessibility();
+    SetUpResultMenu(*LB_Ergebnisse, *Mem_Vorschau, InterfaceTextsFor(Settings.Sprache));
 }
 
 void TF_Menu::FormActivate() {
@@ -254,7 +254,7 @@ void TF_Menu::FormActivate() {
     }
 }
 
-void TF_Menu::ZeitNullen() { Pan_Zeit->setText(QStringLiteral("00:00:00")); }
+void TF_Menu::ResetTime() { Pan_Zeit->setText(QStringLiteral("00:00:00")); }
 
 void TF_Menu::Men_EndeClick() {
     if (StopSearchToClose()) return;
@@ -272,11 +272,11 @@ void TF_Menu::closeEvent(QCloseEvent* event) {
 }
 
 bool TF_Menu::StopSearchToClose() {
-    if (!sucheLaeuft_) return false;
+    if (!searchRunning_) return false;
     // The search runs inside this window's modal loop; the window closes once
     // it has returned. It is stopped rather than completed: a search that
     // waits on a mount that does not answer would hold the close for as long.
-    schliessenNachSuche_ = true;
-    Suche.Abbruch = true;
+    closeAfterSearch_ = true;
+    SearchState.Abbruch = true;
     return true;
 }

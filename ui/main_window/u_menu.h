@@ -38,7 +38,7 @@ class QuestionSlot;
 }
 
 // --- Search state of the main window; user-interface thread only -----------
-struct TSuchZustand {
+struct TSearchState {
     bool Rekursiv = true;             // the next search walks subdirectories
     bool ListeLoeschen = true;        // the next search empties the list first
     std::int64_t DateiAnzahl = 0;     // files found by the running or last search
@@ -49,8 +49,8 @@ struct TSuchZustand {
 };
 
 // The one instance, program-wide: a stop may come from outside the window
-// (TerminationSignal). `Suche = {}` puts it back to its state at program start.
-extern TSuchZustand Suche;
+// (TerminationSignal). `SearchState = {}` puts it back to its state at program start.
+extern TSearchState SearchState;
 
 class TF_Menu : public TForm {
     Q_OBJECT
@@ -65,11 +65,11 @@ class TF_Menu : public TForm {
                              std::uint64_t& byteTotal);
     void SucheStarten();
     // True from the start of a search until it has returned.
-    bool SucheLaeuft() const { return sucheLaeuft_; }
+    bool SearchRunning() const { return searchRunning_; }
     // How the walk reads ahead; tests hold a directory's read through it.
     void SetReadAhead(ReadAhead readAhead) { readAhead_ = std::move(readAhead); }
     // True while the information pane waits for the selected file's details.
-    bool DateiDetailsAusstehend() const;
+    bool FileDetailsPending() const;
 
     // Handlers, each bound to its control's event.
     void Btn_StartClick();
@@ -142,44 +142,44 @@ class TF_Menu : public TForm {
     void ChooseLanguage(const InterfaceTexts& language);
     // "Set up for accessibility": names for screen readers and the keys.
     // Once, from FormCreate, after the captions are set.
-    void BarrierefreiEinrichten();
+    void SetUpAccessibility();
     // "Search ended": runs when SucheStarten returns, however it returns; a
     // close asked for during the search is carried out then.
-    void SucheBeendet();
+    void SearchEnded();
     // Exit or a close of the window during a search: stops the search and
     // closes once it has returned; false when no search runs.
     bool StopSearchToClose();
     // Stores `dir` and `mask` in the settings file (StoreStartDirectory).
     // Both true when a message was shown (the user has answered it).
-    bool VerzSpeichern(const QString& dir, const QString& mask);
-    bool VerzFehlerMelden(const QString& fehler);  // once, until a store succeeds
+    bool TryStoreStartDirectory(const QString& dir, const QString& mask);
+    bool ReportStoreFailure(const QString& error);  // once, until a store succeeds
     void OnDirectoryEntered();
-    // "Show time": the elapsed `zeitspanne` (days) in Pan_Zeit.
-    void ZeigeZeit(double zeitspanne);
+    // "Show time": the elapsed `span` (days) in Pan_Zeit.
+    void ShowTime(double span);
     // Pan_Zeit as before any search: "00:00:00".
-    void ZeitNullen();
+    void ResetTime();
     // Draws details gathered for the selected line; an error they carry goes
     // to the caller.
-    void DateiDetailsZeigen(const GatheredDetails& gathered);
+    void ShowGatheredDetails(const GatheredDetails& gathered);
 
-    bool sucheLaeuft_ = false;
+    bool searchRunning_ = false;
     // A close asked for during a search; carried out when the search returns.
-    bool schliessenNachSuche_ = false;
+    bool closeAfterSearch_ = false;
     // The end-of-search tone sounds (events run meanwhile), and a Start
     // clicked during it, carried out once the search has returned.
     bool toneSounding_ = false;
     bool startAfterTone_ = false;
     // A failed store of directory and mask was reported; not again until
     // one succeeds.
-    bool verzFehlerGemeldet_ = false;
+    bool storeFailureReported_ = false;
     std::vector<LanguageItem> languageItems_;  // in the menu's order
     ReadAhead readAhead_;
     // Asks for the pane's details off this thread (a file on a hung mount);
     // a newer selection supersedes the details still awaited.
-    std::unique_ptr<fs_questions::QuestionSlot> dateiDetails_;
+    std::unique_ptr<fs_questions::QuestionSlot> fileDetails_;
     // The elapsed-time text last formatted, and its ElapsedTenths.
-    std::int64_t zeitZehntel_ = 0;
-    QString zeitText_;
+    std::int64_t timeTenths_ = 0;
+    QString timeText_;
 };
 
 // The main window while the splash window runs it; empty otherwise.

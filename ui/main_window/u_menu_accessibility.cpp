@@ -116,23 +116,23 @@ void OnKeys(QWidget* widget, const QList<QKeySequence>& keys, Qt::ShortcutContex
 
 }  // namespace
 
-void TF_Menu::BarrierefreiEinrichten() {
-    const AccessibleTexts& texts = InterfaceTextsFor(Settings.Sprache).barrierefrei;
+void TF_Menu::SetUpAccessibility() {
+    const AccessibleTexts& texts = InterfaceTextsFor(Settings.Sprache).accessible;
 
     Lbl_Maske->setBuddy(Edt_Maske);
-    DirEdit->setAccessibleName(Text(texts.verzeichnis));
-    DirEdit->Edit()->setAccessibleName(Text(texts.verzeichnis));
-    DirEdit->Button()->setAccessibleName(Text(texts.verzeichnisWaehlen));
-    DirEdit->SetDialogWaitNote(Text(InterfaceTextsFor(Settings.Sprache).ergebnisMenue.dialogWaits));
+    DirEdit->setAccessibleName(Text(texts.directory));
+    DirEdit->Edit()->setAccessibleName(Text(texts.directory));
+    DirEdit->Button()->setAccessibleName(Text(texts.chooseDirectory));
+    DirEdit->SetDialogWaitNote(Text(InterfaceTextsFor(Settings.Sprache).resultMenu.dialogWaits));
     DirEdit->Button()->setToolTip(
-        Text(texts.verzeichnisWaehlen) + QStringLiteral(" (") +
+        Text(texts.chooseDirectory) + QStringLiteral(" (") +
         QKeySequence(Qt::ALT | Qt::Key_Down).toString(QKeySequence::NativeText) + QLatin1Char(')'));
-    LB_Ergebnisse->setAccessibleName(Text(texts.ergebnisse));
-    LB_Ergebnisse->setAccessibleDescription(Text(texts.ergebnisseHinweis));
-    Mem_Vorschau->setAccessibleName(Text(texts.dateiInfo));
-    MarkStatusPanel(Pan_ZahlSize, Text(texts.zahlSize));
-    MarkStatusPanel(Pan_Zeit, Text(texts.zeit));
-    MarkStatusPanel(Pan_ZeitText, Text(texts.zeitText));
+    LB_Ergebnisse->setAccessibleName(Text(texts.results));
+    LB_Ergebnisse->setAccessibleDescription(Text(texts.resultsHint));
+    Mem_Vorschau->setAccessibleName(Text(texts.fileInfo));
+    MarkStatusPanel(Pan_ZahlSize, Text(texts.countSize));
+    MarkStatusPanel(Pan_Zeit, Text(texts.time));
+    MarkStatusPanel(Pan_ZeitText, Text(texts.timeText));
 
     Btn_Start->setShortcut(QKeySequence(Qt::Key_F5));
     new FocusOnShortcut(Btn_Start);
@@ -141,7 +141,7 @@ void TF_Menu::BarrierefreiEinrichten() {
     // Spelt out: the standard Quit key is empty under some keyboard schemes.
     Men_Ende->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    ErgebnisTastenEinrichten(*LB_Ergebnisse);
+    SetUpResultKeys(*LB_Ergebnisse);
     TF_Menu* window = this;
     TDirectoryEdit* dirEdit = DirEdit;
     OnKeys(DirEdit->Edit(), {QKeySequence(Qt::ALT | Qt::Key_Down)}, Qt::WidgetShortcut,

@@ -42,7 +42,7 @@ void TF_Menu::ChooseLanguage(const InterfaceTexts& language) {
     MarkLanguage(language);
     Settings.Sprache = QString::fromLatin1(language.languageCode);
     StoreLanguage(Settings.Sprache);
-    Meldung(true, QString::fromUtf8(language.neustart[0]), QString::fromUtf8(language.neustart[1]),
+    Meldung(true, QString::fromUtf8(language.restart[0]), QString::fromUtf8(language.restart[1]),
             QString());
 }
 

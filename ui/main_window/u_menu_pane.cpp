@@ -25,21 +25,21 @@ void TF_Menu::LB_ErgebnisseSelectionChange() {
     // Within the patience the answer is drawn before Ask returns; a late one
     // comes through the event loop, where an error it carries goes to the
     // program's handler.
-    const bool answered = dateiDetails_->Ask<GatheredDetails>(
+    const bool answered = fileDetails_->Ask<GatheredDetails>(
         line, [line] { return GatherFileDetailsCatching(line); },
         [this](const GatheredDetails& gathered) {
-            toolkit::RunGuarded([this, &gathered] { DateiDetailsZeigen(gathered); });
+            toolkit::RunGuarded([this, &gathered] { ShowGatheredDetails(gathered); });
         });
     if (answered) return;
     RichMemo pane(Mem_Vorschau);
     ShowFileDetailsPending(pane, line,
-                           QString::fromUtf8(InterfaceTextsFor(Settings.Sprache).dateiWartet));
+                           QString::fromUtf8(InterfaceTextsFor(Settings.Sprache).fileWaits));
 }
 
-void TF_Menu::DateiDetailsZeigen(const GatheredDetails& gathered) {
+void TF_Menu::ShowGatheredDetails(const GatheredDetails& gathered) {
     if (gathered.error) std::rethrow_exception(gathered.error);
     RichMemo pane(Mem_Vorschau);
     ShowFileDetails(pane, gathered.details);
 }
 
-bool TF_Menu::DateiDetailsAusstehend() const { return dateiDetails_->Waiting(); }
+bool TF_Menu::FileDetailsPending() const { return fileDetails_->Waiting(); }

@@ -28,9 +28,9 @@
 
 void TF_Menu::Btn_StartClick() { SucheStarten(); }
 
-void TF_Menu::Btn_StopClick() { Suche.Abbruch = true; }
+void TF_Menu::Btn_StopClick() { SearchState.Abbruch = true; }
 
-void TF_Menu::ChkB_RekursivChange() { Suche.Rekursiv = ChkB_Rekursiv->isChecked(); }
+void TF_Menu::ChkB_RekursivChange() { SearchState.Rekursiv = ChkB_Rekursiv->isChecked(); }
 
 void TF_Menu::Edt_MaskeEditingDone() { Settings.AktMaske = Trimmed(Edt_Maske->text()); }
 
@@ -38,12 +38,12 @@ void TF_Menu::DirSelected() { TakeStartDirectory(DirEdit->Text()); }
 
 void TF_Menu::Btn_ListeDelClick() {
     LB_Ergebnisse->Clear();
-    Suche.ListeLoeschen = true;
-    ZeitNullen();
-    Suche.DateiAnzahl = 0;
-    Suche.GesamtGroesse = 0;
+    SearchState.ListeLoeschen = true;
+    ResetTime();
+    SearchState.DateiAnzahl = 0;
+    SearchState.GesamtGroesse = 0;
     Pan_ZahlSize->clear();
-    dateiDetails_->Drop();
+    fileDetails_->Drop();
     Mem_Vorschau->clear();
     LB_Ergebnisse->SetSorted(false);
     Men_Sort->setChecked(false);
@@ -53,25 +53,25 @@ void TF_Menu::SucheStarten() {
     // A second search inside the first one's event processing would reset the
     // counters the first walk is still adding to; one clicked during its tone
     // starts when the tone has ended.
-    if (sucheLaeuft_) {
+    if (searchRunning_) {
         startAfterTone_ = startAfterTone_ || toneSounding_;
         return;
     }
-    sucheLaeuft_ = true;
-    const auto ende = qScopeGuard([this] { SucheBeendet(); });
+    searchRunning_ = true;
+    const auto atEnd = qScopeGuard([this] { SearchEnded(); });
 
-    Suche.Abbruch = false;
-    Suche.StartZeit = NowLocal();
-    ZeitNullen();
-    Suche.DateiAnzahl = 0;
-    Suche.GesamtGroesse = 0;
+    SearchState.Abbruch = false;
+    SearchState.StartZeit = NowLocal();
+    ResetTime();
+    SearchState.DateiAnzahl = 0;
+    SearchState.GesamtGroesse = 0;
     LB_Ergebnisse->SetSorted(false);
     Pan_ZahlSize->clear();
 
     // The search starts once a message about the store is answered: the
     // elapsed time does not count the time the message stood.
-    if (VerzSpeichern(Settings.AktDir, Settings.AktMaske)) {
-        Suche.StartZeit = NowLocal();
+    if (TryStoreStartDirectory(Settings.AktDir, Settings.AktMaske)) {
+        SearchState.StartZeit = NowLocal();
     }
 
     if (!Settings.AktMaske.isEmpty()) {
@@ -80,57 +80,57 @@ void TF_Menu::SucheStarten() {
         // events above; changes during the walk are for the next search.
         const search_attention::SearchWatch watch(Settings.AktDir);
         GetFilesInDirectory(Settings.AktDir, Settings.AktMaske, LB_Ergebnisse->Lines(),
-                            Suche.Rekursiv, Suche.ListeLoeschen, Suche.DateiAnzahl,
-                            Suche.GesamtGroesse);
+                            SearchState.Rekursiv, SearchState.ListeLoeschen,
+                            SearchState.DateiAnzahl, SearchState.GesamtGroesse);
         LB_Ergebnisse->Add(QStringLiteral(" "));
-        Pan_ZahlSize->setText(QString::number(Suche.DateiAnzahl) + QLatin1Char(' ') +
-                              Suche.DateienText + QLatin1Char(' ') +
-                              DateiGroesse(static_cast<double>(Suche.GesamtGroesse)));
-        watch.Ended(*this, Suche.DateiAnzahl, Suche.GesamtGroesse,
+        Pan_ZahlSize->setText(QString::number(SearchState.DateiAnzahl) + QLatin1Char(' ') +
+                              SearchState.DateienText + QLatin1Char(' ') +
+                              DateiGroesse(static_cast<double>(SearchState.GesamtGroesse)));
+        watch.Ended(*this, SearchState.DateiAnzahl, SearchState.GesamtGroesse,
                     InterfaceTextsFor(Settings.Sprache));
         const QScopedValueRollback tone(toneSounding_, true);
         Signalton(880, 250);
     }
-    Suche.ListeLoeschen = false;
-    Suche.Abbruch = false;
+    SearchState.ListeLoeschen = false;
+    SearchState.Abbruch = false;
 }
 
 // Directory and mask in one rewrite (StoreStartDirectory). A failure is
 // reported once, not again until a store succeeds, and the search runs
 // anyway: finding big files on a full disk is just what a user may then need.
-bool TF_Menu::VerzSpeichern(const QString& dir, const QString& mask) {
+bool TF_Menu::TryStoreStartDirectory(const QString& dir, const QString& mask) {
     try {
         StoreStartDirectory(dir, mask);
-        verzFehlerGemeldet_ = false;
+        storeFailureReported_ = false;
         return false;
-    } catch (const SettingsFileError& fehler) {
-        return VerzFehlerMelden(fehler.Meldung());
-    } catch (const std::invalid_argument& fehler) {
+    } catch (const SettingsFileError& error) {
+        return ReportStoreFailure(error.Meldung());
+    } catch (const std::invalid_argument& error) {
         // A line break (a folder or mask from the command line) has no form
         // in the settings file; the search can take it all the same.
-        return VerzFehlerMelden(QString::fromLatin1(kIniName) +
-                                QStringLiteral(" cannot hold them: ") +
-                                QString::fromUtf8(fehler.what()));
+        return ReportStoreFailure(QString::fromLatin1(kIniName) +
+                                  QStringLiteral(" cannot hold them: ") +
+                                  QString::fromUtf8(error.what()));
     }
 }
 
-bool TF_Menu::VerzFehlerMelden(const QString& fehler) {
-    if (verzFehlerGemeldet_) return false;
-    verzFehlerGemeldet_ = true;
-    Meldung(false, fehler, {},
+bool TF_Menu::ReportStoreFailure(const QString& error) {
+    if (storeFailureReported_) return false;
+    storeFailureReported_ = true;
+    Meldung(false, error, {},
             QStringLiteral("The search runs; directory and mask are not stored."));
     return true;
 }
 
-void TF_Menu::SucheBeendet() {
-    sucheLaeuft_ = false;
-    if (std::exchange(startAfterTone_, false) && !schliessenNachSuche_) {
+void TF_Menu::SearchEnded() {
+    searchRunning_ = false;
+    if (std::exchange(startAfterTone_, false) && !closeAfterSearch_) {
         QMetaObject::invokeMethod(
             this, [this] { toolkit::RunGuarded([this] { SucheStarten(); }); },
             Qt::QueuedConnection);
     }
-    if (!schliessenNachSuche_) return;
-    schliessenNachSuche_ = false;
+    if (!closeAfterSearch_) return;
+    closeAfterSearch_ = false;
     // Queued, so the window closes when control is back in its modal loop.
     QMetaObject::invokeMethod(
         this, [this] { toolkit::RunGuarded([this] { Close(); }); }, Qt::QueuedConnection);
@@ -145,7 +145,7 @@ void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask, Resul
     WalkTargets targets{resultLines,
                         fileCount,
                         byteTotal,
-                        Suche.Abbruch,
+                        SearchState.Abbruch,
                         [this] { OnDirectoryEntered(); },
                         [this] { OnDirectoryEntered(); },
                         readAhead_};
@@ -153,19 +153,19 @@ void TF_Menu::GetFilesInDirectory(const QString& dir, const QString& mask, Resul
 }
 
 void TF_Menu::OnDirectoryEntered() {
-    ZeigeZeit(NowLocal() - Suche.StartZeit);
+    ShowTime(NowLocal() - SearchState.StartZeit);
     toolkit::ProcessMessages();
 }
 
-void TF_Menu::ZeigeZeit(double zeitspanne) {
+void TF_Menu::ShowTime(double span) {
     // The text changes ten times a second, the walk enters thousands of
     // directories in that time: it is formatted only when it changes.
-    const std::int64_t zehntel = ElapsedTenths(zeitspanne);
-    if (zehntel != zeitZehntel_ || zeitText_.isNull()) {
-        zeitZehntel_ = zehntel;
-        zeitText_ = ZeitText(zeitspanne);
+    const std::int64_t tenths = ElapsedTenths(span);
+    if (tenths != timeTenths_ || timeText_.isNull()) {
+        timeTenths_ = tenths;
+        timeText_ = ZeitText(span);
     }
     // Repainting the panel at every directory would cost more than the walk.
     // The panel may have been reset meanwhile (Löschen), so it is compared.
-    if (Pan_Zeit->text() != zeitText_) Pan_Zeit->setText(zeitText_);
+    if (Pan_Zeit->text() != timeText_) Pan_Zeit->setText(timeText_);
 }

@@ -60,7 +60,7 @@ class ResultListActions : public QObject {
           list_(list),
           pane_(pane),
           language_(language),
-          texts_(language.ergebnisMenue),
+          texts_(language.resultMenu),
           openCheck_(new fs_questions::QuestionSlot(this)),
           typeLookup_(new fs_questions::QuestionSlot(this)) {
         list->installEventFilter(this);
@@ -277,6 +277,6 @@ class ResultListActions : public QObject {
 
 }  // namespace
 
-void ErgebnisMenueEinrichten(ResultListBox& list, QTextEdit& pane, const InterfaceTexts& language) {
+void SetUpResultMenu(ResultListBox& list, QTextEdit& pane, const InterfaceTexts& language) {
     new ResultListActions(&list, &pane, language);
 }

@@ -21,4 +21,4 @@ struct InterfaceTexts;
 // Once, from the main window's FormCreate; `pane` is the information pane.
 // `language` (a table of texts/interface_texts.h, alive as long as the
 // program) writes the menu and every message of its actions.
-void ErgebnisMenueEinrichten(ResultListBox& list, QTextEdit& pane, const InterfaceTexts& language);
+void SetUpResultMenu(ResultListBox& list, QTextEdit& pane, const InterfaceTexts& language);

@@ -35,7 +35,7 @@ class ArrowSelectsFocusedLine : public QObject {
 
 }  // namespace
 
-void ErgebnisTastenEinrichten(ResultListBox& list) {
+void SetUpResultKeys(ResultListBox& list) {
     new ArrowSelectsFocusedLine(&list);
     auto* enter = new QShortcut(&list);
     enter->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});

@@ -11,4 +11,4 @@
 class ResultListBox;
 
 // Once, from the main window's FormCreate.
-void ErgebnisTastenEinrichten(ResultListBox& list);
+void SetUpResultKeys(ResultListBox& list);

@@ -14,14 +14,14 @@
 #include <span>
 
 struct AccessibleTexts {
-    const char* verzeichnis;
-    const char* verzeichnisWaehlen;
-    const char* ergebnisse;
-    const char* ergebnisseHinweis;
-    const char* dateiInfo;
-    const char* zahlSize;
-    const char* zeit;
-    const char* zeitText;
+    const char* directory;
+    const char* chooseDirectory;
+    const char* results;
+    const char* resultsHint;
+    const char* fileInfo;
+    const char* countSize;
+    const char* time;
+    const char* timeText;
 };
 
 struct ResultMenuTexts {
@@ -85,15 +85,15 @@ struct InterfaceTexts {
     const char* qtTranslation;
     const char* menuCaption;   // the language's item in the Hilfe menu, in its own words
     const char* menuItemName;  // that item's object name
-    AccessibleTexts barrierefrei;
+    AccessibleTexts accessible;
     // The help window's seventeen lines; a separator line holds one blank.
-    std::array<const char*, 17> hilfe;
+    std::array<const char*, 17> help;
     // The two lines shown once this language is chosen, in this language.
-    std::array<const char*, 2> neustart;
-    ResultMenuTexts ergebnisMenue;
+    std::array<const char*, 2> restart;
+    ResultMenuTexts resultMenu;
     // The information pane's note while the selected file does not answer
     // (a mount that hangs), below what is known without it.
-    const char* dateiWartet;
+    const char* fileWaits;
     SearchEndedTexts searchEnded;
     OpenFailureTexts openFailure;
 };

@@ -9,19 +9,19 @@ const InterfaceTexts kEnglishTexts{
     .qtTranslation = "",
     .menuCaption = "English",
     .menuItemName = "Men_English",
-    .barrierefrei =
+    .accessible =
         {
-            .verzeichnis = "Directory",
-            .verzeichnisWaehlen = "Choose directory",
-            .ergebnisse = "Files found",
-            .ergebnisseHinweis = "Enter shows the file in the file manager, Ctrl+Enter opens it, "
-                                 "Ctrl+C copies its path, the Menu key opens the context menu",
-            .dateiInfo = "File info",
-            .zahlSize = "Count and size",
-            .zeit = "Search time",
-            .zeitText = "Time format",
+            .directory = "Directory",
+            .chooseDirectory = "Choose directory",
+            .results = "Files found",
+            .resultsHint = "Enter shows the file in the file manager, Ctrl+Enter opens it, "
+                           "Ctrl+C copies its path, the Menu key opens the context menu",
+            .fileInfo = "File info",
+            .countSize = "Count and size",
+            .time = "Search time",
+            .timeText = "Time format",
         },
-    .hilfe =
+    .help =
         {
             "The program allows you to search for files in directories of your choice.",
             " ",
@@ -44,8 +44,8 @@ const InterfaceTexts kEnglishTexts{
             "that has not yet been completed. At the end of the search there is a short signal "
             "tone.",
         },
-    .neustart = {"To change the language,", "the program must be restarted!"},
-    .ergebnisMenue =
+    .restart = {"To change the language,", "the program must be restarted!"},
+    .resultMenu =
         {
             .open = "Open",
             .showInFileManager = "Show in file manager",
@@ -75,7 +75,7 @@ const InterfaceTexts kEnglishTexts{
             .openWithFile = "Open %1 (%2) with:",
             .dialogWaits = "This path does not answer yet; the dialog goes on as soon as it does:",
         },
-    .dateiWartet = "The file does not answer yet; its details follow as soon as it does.",
+    .fileWaits = "The file does not answer yet; its details follow as soon as it does.",
     .searchEnded =
         {
             .summary = "Search finished",

@@ -9,20 +9,20 @@ const InterfaceTexts kGermanTexts{
     .qtTranslation = "qtbase_de",
     .menuCaption = "Deutsch",
     .menuItemName = "Men_Deutsch",
-    .barrierefrei =
+    .accessible =
         {
-            .verzeichnis = "Verzeichnis",
-            .verzeichnisWaehlen = "Verzeichnis wählen",
-            .ergebnisse = "Gefundene Dateien",
-            .ergebnisseHinweis =
+            .directory = "Verzeichnis",
+            .chooseDirectory = "Verzeichnis wählen",
+            .results = "Gefundene Dateien",
+            .resultsHint =
                 "Eingabetaste zeigt die Datei im Dateimanager, Strg+Eingabetaste öffnet sie, "
                 "Strg+C kopiert ihren Pfad, die Menütaste öffnet das Kontextmenü",
-            .dateiInfo = "Datei-Info",
-            .zahlSize = "Anzahl und Größe",
-            .zeit = "Suchdauer",
-            .zeitText = "Zeitformat",
+            .fileInfo = "Datei-Info",
+            .countSize = "Anzahl und Größe",
+            .time = "Suchdauer",
+            .timeText = "Zeitformat",
         },
-    .hilfe =
+    .help =
         {
             "Das Programm erlaubt die Suche nach Dateien in Verzeichnissen der Wahl.",
             " ",
@@ -47,8 +47,8 @@ const InterfaceTexts kGermanTexts{
             "noch nicht",
             "abgeschlossene Suche. Am Ende der Suche erfolgt ein kurzer Signalton.",
         },
-    .neustart = {"Zur Änderung der Sprache muss", "das Programm neu gestartet werden!"},
-    .ergebnisMenue =
+    .restart = {"Zur Änderung der Sprache muss", "das Programm neu gestartet werden!"},
+    .resultMenu =
         {
             .open = "\u00D6ffnen",
             .showInFileManager = "Im Dateimanager zeigen",
@@ -79,7 +79,7 @@ const InterfaceTexts kGermanTexts{
             .dialogWaits =
                 "Dieser Pfad antwortet noch nicht; der Dialog geht weiter, sobald er antwortet:",
         },
-    .dateiWartet = "Die Datei antwortet noch nicht; die Angaben folgen, sobald sie antwortet.",
+    .fileWaits = "Die Datei antwortet noch nicht; die Angaben folgen, sobald sie antwortet.",
     .searchEnded =
         {
             .summary = "Suche beendet",

@@ -20,7 +20,7 @@ TDirectoryEdit::TDirectoryEdit(QWidget* parent)
     setFocusPolicy(edit_->focusPolicy());
     connect(edit_, &QLineEdit::textChanged, this, &TDirectoryEdit::TextChanged);
     connect(button_, &QToolButton::clicked, this, &TDirectoryEdit::RunDialog);
-    FolderCompletionEinrichten(*edit_);
+    SetUpFolderCompletion(*edit_);
 }
 
 QString TDirectoryEdit::Text() const { return edit_->text(); }

@@ -95,4 +95,4 @@ class FolderCompletion : public QObject {
 
 }  // namespace
 
-void FolderCompletionEinrichten(QLineEdit& edit) { new FolderCompletion(edit); }
+void SetUpFolderCompletion(QLineEdit& edit) { new FolderCompletion(edit); }

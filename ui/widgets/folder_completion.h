@@ -10,4 +10,4 @@
 
 class QLineEdit;
 
-void FolderCompletionEinrichten(QLineEdit& edit);
+void SetUpFolderCompletion(QLineEdit& edit);

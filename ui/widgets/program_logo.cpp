@@ -12,12 +12,12 @@ static void InitArtwork() {
     Q_UNUSED(registered);
 }
 
-QPixmap ProgrammLogo() {
+QPixmap ProgramLogo() {
     InitArtwork();
     return QPixmap(QStringLiteral(":/kelmora/kelmora-logo.png"));
 }
 
-QIcon ProgrammIcon() {
+QIcon ProgramIcon() {
     InitArtwork();
     QIcon icon;
     icon.addFile(QStringLiteral(":/kelmora/kelmora-icon.png"));

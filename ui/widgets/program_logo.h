@@ -6,7 +6,7 @@
 #include <QPixmap>
 
 // The logo of the splash and about windows, 96 x 95 pixels.
-QPixmap ProgrammLogo();
+QPixmap ProgramLogo();
 
 // The icon every window carries.
-QIcon ProgrammIcon();
+QIcon ProgramIcon();

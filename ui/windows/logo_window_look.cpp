@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPalette>
 
-QFont RundeSchrift(int pixelHeight) {
+QFont RoundFont(int pixelHeight) {
     static const QString kArialRounded = QStringLiteral("Arial Rounded MT Bold");
     QFont font;
     if (QFontDatabase::hasFamily(kArialRounded)) {
@@ -21,20 +21,20 @@ QFont RundeSchrift(int pixelHeight) {
     return font;
 }
 
-QLabel* BlauesLabel(QWidget* parent, int pixelHeight, Qt::Alignment horizontal) {
+QLabel* BlueLabel(QWidget* parent, int pixelHeight, Qt::Alignment horizontal) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setAlignment(horizontal | Qt::AlignTop);
-    label->setFont(RundeSchrift(pixelHeight));
+    label->setFont(RoundFont(pixelHeight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
     label->setPalette(palette);
     return label;
 }
 
-void GelberHintergrund(QWidget& window) {
+void YellowBackground(QWidget& window) {
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, QColor(255, 255, 153));
     window.setPalette(palette);

@@ -11,14 +11,14 @@ class QWidget;
 
 // "Arial Rounded MT Bold" `pixelHeight` pixels high where it is installed;
 // elsewhere the system's bold sans-serif face, the nearest look it has.
-QFont RundeSchrift(int pixelHeight);
+QFont RoundFont(int pixelHeight);
 
-// A blue label in RundeSchrift, its text at the top and aligned by
+// A blue label in RoundFont, its text at the top and aligned by
 // `horizontal`, that neither sizes itself to its text nor wraps it; text
 // wider than the label is cut at its edge. Plain text only, and no links: the
 // texts come from the settings file, and markup in them (an <img> naming a
 // FIFO or a device) would have Qt load that file; a click on it does nothing.
-QLabel* BlauesLabel(QWidget* parent, int pixelHeight, Qt::Alignment horizontal);
+QLabel* BlueLabel(QWidget* parent, int pixelHeight, Qt::Alignment horizontal);
 
 // Fills `window`'s background pale yellow.
-void GelberHintergrund(QWidget& window);
+void YellowBackground(QWidget& window);

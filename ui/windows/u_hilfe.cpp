@@ -23,7 +23,7 @@ TF_Hilfe::TF_Hilfe(QWidget* parent)
       Btn_Zurueck(new QPushButton(QStringLiteral("Zurück"), Client())),
       Mem_Hilfe(new QPlainTextEdit(Client())) {
     MakeToolWindow();
-    setWindowIcon(ProgrammIcon());
+    setWindowIcon(ProgramIcon());
     SetCaption(QStringLiteral("Hilfe"));
 
     Mem_Hilfe->setReadOnly(true);
@@ -48,7 +48,7 @@ void TF_Hilfe::FormCreate() {
 void TF_Hilfe::HilfeText() {
     const InterfaceTexts* language = LanguageOf(Settings.Sprache);
     if (!language) return;
-    for (const char* line : language->hilfe) {
+    for (const char* line : language->help) {
         Mem_Hilfe->appendPlainText(QString::fromUtf8(line));
     }
     // Appending leaves the view at the end; the text is read from its start.

@@ -22,20 +22,20 @@ constexpr int kLogoSize = 96;
 
 TF_Ueber::TF_Ueber(QWidget* parent)
     : TForm(parent),
-      Lbl_Titel(BlauesLabel(Client(), 68, Qt::AlignHCenter)),
-      Lbl_CopyRight(BlauesLabel(Client(), 13, Qt::AlignHCenter)),
-      Lbl_Version(BlauesLabel(Client(), 13, Qt::AlignHCenter)),
-      Lbl_Lizenz(BlauesLabel(Client(), 13, Qt::AlignHCenter)),
-      Lbl_Web(BlauesLabel(Client(), 13, Qt::AlignLeft)),
-      Lbl_Contact(BlauesLabel(Client(), 13, Qt::AlignLeft)),
+      Lbl_Titel(BlueLabel(Client(), 68, Qt::AlignHCenter)),
+      Lbl_CopyRight(BlueLabel(Client(), 13, Qt::AlignHCenter)),
+      Lbl_Version(BlueLabel(Client(), 13, Qt::AlignHCenter)),
+      Lbl_Lizenz(BlueLabel(Client(), 13, Qt::AlignHCenter)),
+      Lbl_Web(BlueLabel(Client(), 13, Qt::AlignLeft)),
+      Lbl_Contact(BlueLabel(Client(), 13, Qt::AlignLeft)),
       Img_Logo(new QLabel(Client())),
       Btn_Zurueck(new QPushButton(QStringLiteral("Zurück"), Client())) {
     MakeToolWindow();
-    setWindowIcon(ProgrammIcon());
+    setWindowIcon(ProgramIcon());
     SetCaption(QStringLiteral("Über"));
-    GelberHintergrund(*this);
+    YellowBackground(*this);
 
-    Lbl_Contact->setText(QString::fromLatin1(kKontaktAdresse));
+    Lbl_Contact->setText(QString::fromLatin1(kContactAddress));
     Img_Logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Img_Logo->setGeometry(0, 0, kLogoSize, kLogoSize);
 
@@ -46,7 +46,7 @@ void TF_Ueber::FormCreate() {
     Lbl_Titel->setText(Settings.ProgTitel);
     Lbl_CopyRight->setText(Settings.ProgCopyright);
     Lbl_Version->setText(QStringLiteral("Version: ") + Settings.ProgVersion);
-    Lbl_Web->setText(QString::fromLatin1(kDownloadAdresse));
+    Lbl_Web->setText(QString::fromLatin1(kDownloadAddress));
     Lbl_Lizenz->setText(Settings.IDText[IdText::Licence]);
     Btn_Zurueck->setText(Settings.IDText[IdText::Back]);
 }
@@ -64,13 +64,13 @@ void TF_Ueber::FormActivate() {
     Lbl_Version->setGeometry(0, Bottom(Lbl_CopyRight), w, 20);
     Lbl_Lizenz->setGeometry(0, Bottom(Lbl_Version) + 20, w, 20);
     Lbl_Web->setGeometry(8, Bottom(Lbl_Lizenz) + 20, w, 20);
-    Lbl_Contact->setText(QString::fromLatin1(kKontaktAdresse));
+    Lbl_Contact->setText(QString::fromLatin1(kContactAddress));
     Lbl_Contact->setGeometry(8, Bottom(Lbl_Web) + 5, 150, 20);
     // The logo is centred by the width it had before this step.
     const int logoLeft = toolkit::RoundHalfEven((w - Img_Logo->width()) * 0.5);
     Img_Logo->setGeometry(logoLeft, Bottom(Lbl_Web) + 30, kLogoSize, kLogoSize);
     Img_Logo->setPixmap(
-        ProgrammLogo().scaled(Img_Logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        ProgramLogo().scaled(Img_Logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Btn_Zurueck->setGeometry(w - 90, h - 40, 75, 25);
     SetCaption(Settings.IDText[IdText::About]);
 }

@@ -35,8 +35,8 @@ class TF_Ueber : public TForm {
 // so they lead nowhere. The labels show them as plain text, so a click on
 // them does nothing. The contact address is short enough for its 150-pixel
 // label.
-inline constexpr char kDownloadAdresse[] = "https://example.org/kelmora/download";
-inline constexpr char kKontaktAdresse[] = "mail@example.org";
+inline constexpr char kDownloadAddress[] = "https://example.org/kelmora/download";
+inline constexpr char kContactAddress[] = "mail@example.org";
 
 // The open about window; empty while none is open. It does not own the
 // window: the opener does, and the pointer empties itself when the window is

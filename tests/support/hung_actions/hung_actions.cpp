@@ -273,7 +273,7 @@ class HungWindow : public MainWindowSession {
     // with no search running; the milliseconds from Exit, or -1.
     std::int64_t Close(std::chrono::milliseconds limit) {
         if (!exitAt_) Exit();
-        const auto closed = [this] { return !Form().isVisible() && !Form().SucheLaeuft(); };
+        const auto closed = [this] { return !Form().isVisible() && !Form().SearchRunning(); };
         const auto deadline = *exitAt_ + limit;
         while (!closed() && Clock::now() < deadline) QTest::qWait(5);
         if (!closed()) return -1;

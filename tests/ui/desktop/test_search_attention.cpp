@@ -270,7 +270,7 @@ TEST_F(SearchAttention, ServerThatNeverAnswersHoldsNothing) {
     ASSERT_TRUE(server.Registered());
     SwitchAway();
     Search(QStringLiteral("silent"), 1);
-    EXPECT_FALSE(Form().SucheLaeuft());
+    EXPECT_FALSE(Form().SearchRunning());
     ASSERT_TRUE(QTest::qWaitFor([&server] { return server.capabilityQueries == 1; }, 10000));
     const QPointer<QObject> posting = Posting();
     EXPECT_NE(posting, nullptr);

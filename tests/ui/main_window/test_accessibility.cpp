@@ -264,11 +264,11 @@ TEST_F(Keyboard, AWholeSearchRunsFromTheKeyboard) {
     EXPECT_EQ(openedFolders_.front().toLocalFile(), searchDir_.path() + QLatin1Char('/'));
 
     // Escape is Stop, and does not close the window.
-    Suche.Abbruch = false;
+    SearchState.Abbruch = false;
     Key(Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([] { return Suche.Abbruch; }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return SearchState.Abbruch; }));
     EXPECT_TRUE(form->isVisible());
-    Suche.Abbruch = false;
+    SearchState.Abbruch = false;
 }
 
 // Closes the first visible top-level window of class T once it shows, and

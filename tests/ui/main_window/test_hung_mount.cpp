@@ -146,15 +146,15 @@ TEST_F(HungMount, PaneShowsANoteMeanwhileANewerSelectionSupersedesItClosingWorks
     {
         const EventGaps gaps;
         List().SetItemIndex(held);
-        EXPECT_TRUE(form_->DateiDetailsAusstehend());
+        EXPECT_TRUE(form_->FileDetailsPending());
         EXPECT_EQ(PaneHeading(), "a.txt");
         EXPECT_TRUE(Pane().contains(QStringLiteral("Pfad:             ") + Share() + "/docs/"));
         EXPECT_TRUE(Pane().contains(QStringLiteral("Die Datei antwortet noch nicht")));
         QTest::qWait(300);
-        EXPECT_TRUE(form_->DateiDetailsAusstehend());
+        EXPECT_TRUE(form_->FileDetailsPending());
         // A file that answers is drawn at once, whatever waits.
         List().SetItemIndex(3);
-        EXPECT_FALSE(form_->DateiDetailsAusstehend());
+        EXPECT_FALSE(form_->FileDetailsPending());
         EXPECT_EQ(PaneHeading(), "l.txt");
         QTest::qWait(100);
         EXPECT_LT(gaps.LongestMs(), 50);
@@ -168,7 +168,7 @@ TEST_F(HungMount, PaneShowsANoteMeanwhileANewerSelectionSupersedesItClosingWorks
     // Closing while the pane waits: the window goes, nothing waits for it.
     mount_->Hold();
     List().SetItemIndex(held);
-    EXPECT_TRUE(form_->DateiDetailsAusstehend());
+    EXPECT_TRUE(form_->FileDetailsPending());
     form_->close();
     form_.reset();
     EXPECT_FALSE(safety.Fired());
@@ -201,10 +201,10 @@ TEST_F(HungMount, ALocalFileAnswersAtOnceAfterFourSelectionsOnTheShare) {
     const EventGaps gaps;
     for (int selection = 0; selection < 6; ++selection) {
         List().SetItemIndex(selection % 2 == 0 ? held : other);
-        EXPECT_TRUE(form_->DateiDetailsAusstehend()) << selection;
+        EXPECT_TRUE(form_->FileDetailsPending()) << selection;
     }
     List().SetItemIndex(3);
-    EXPECT_FALSE(form_->DateiDetailsAusstehend());
+    EXPECT_FALSE(form_->FileDetailsPending());
     EXPECT_EQ(PaneHeading(), "l.txt");
     EXPECT_LT(gaps.LongestMs(), 50);
     EXPECT_FALSE(safety.Fired());
@@ -220,7 +220,7 @@ TEST_F(HungMount, ExitDuringASearchThatWaitsOnTheShareCloses) {
     QTimer::singleShot(300, form_.get(), [this] { form_->Men_Ende->trigger(); });
     Click(form_->Btn_Start);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, 2000));
-    EXPECT_FALSE(form_->SucheLaeuft());
+    EXPECT_FALSE(form_->SearchRunning());
     EXPECT_FALSE(safety.Fired());
     EXPECT_LT(gaps.LongestMs(), 50);
 }

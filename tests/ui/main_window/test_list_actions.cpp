@@ -378,7 +378,7 @@ TEST_F(ListActions, SearchAppendingWhileSorted) {
     QTimer click;
     click.setInterval(0);
     QObject::connect(&click, &QTimer::timeout, &click, [this, &click] {
-        if (!form_->SucheLaeuft()) return;
+        if (!form_->SearchRunning()) return;
         form_->Men_Sort->trigger();
         click.stop();
     });

@@ -188,11 +188,11 @@ TEST_F(MainWindow, LanguageMarksFollowTheCode) {
 }
 
 TEST_F(MainWindow, CreationTakesTextsAndStateFromTheSettings) {
-    Suche.Abbruch = true;
-    Suche.ListeLoeschen = true;
-    Suche.DateiAnzahl = 7;
-    Suche.GesamtGroesse = 7;
-    Suche.Rekursiv = false;
+    SearchState.Abbruch = true;
+    SearchState.ListeLoeschen = true;
+    SearchState.DateiAnzahl = 7;
+    SearchState.GesamtGroesse = 7;
+    SearchState.Rekursiv = false;
     const auto form = CreateForm<TF_Menu>();
 
     EXPECT_EQ(form->Caption(), "Kelmora");
@@ -200,14 +200,14 @@ TEST_F(MainWindow, CreationTakesTextsAndStateFromTheSettings) {
     EXPECT_EQ(form->DirEdit->Text(), "/tmp");
     EXPECT_EQ(form->Edt_Maske->text(), "*.txt");
     EXPECT_TRUE(form->ChkB_Rekursiv->isChecked());
-    EXPECT_TRUE(Suche.Rekursiv);
-    EXPECT_FALSE(Suche.Abbruch);
-    EXPECT_FALSE(Suche.ListeLoeschen);
-    EXPECT_EQ(Suche.DateiAnzahl, 0);
-    EXPECT_EQ(Suche.GesamtGroesse, 0);
+    EXPECT_TRUE(SearchState.Rekursiv);
+    EXPECT_FALSE(SearchState.Abbruch);
+    EXPECT_FALSE(SearchState.ListeLoeschen);
+    EXPECT_EQ(SearchState.DateiAnzahl, 0);
+    EXPECT_EQ(SearchState.GesamtGroesse, 0);
     EXPECT_EQ(form->Pan_Zeit->text(), "00:00:00");
     EXPECT_EQ(form->Pan_ZahlSize->text(), "");
-    EXPECT_EQ(Suche.DateienText, "Dateien");
+    EXPECT_EQ(SearchState.DateienText, "Dateien");
 
     EXPECT_EQ(form->Men_Datei->title(), "Datei");
     EXPECT_EQ(form->Men_Ansicht->title(), "Ansicht");
@@ -233,14 +233,14 @@ TEST_F(MainWindow, CreationTakesTextsAndStateFromTheSettings) {
     EXPECT_EQ(menus[0]->menu(), form->Men_Datei);
     EXPECT_EQ(menus[1]->menu(), form->Men_Ansicht);
     EXPECT_EQ(menus[2]->menu(), form->Men_HilfeUeber);
-    const QList<QAction*> hilfe = form->Men_HilfeUeber->actions();
-    ASSERT_EQ(hilfe.size(), 6);
-    EXPECT_EQ(hilfe[0], form->Men_Deutsch);
-    EXPECT_EQ(hilfe[1], form->Men_English);
-    EXPECT_TRUE(hilfe[2]->isSeparator());
-    EXPECT_EQ(hilfe[3], form->Men_Hilfe);
-    EXPECT_TRUE(hilfe[4]->isSeparator());
-    EXPECT_EQ(hilfe[5], form->Men_Ueber);
+    const QList<QAction*> help = form->Men_HilfeUeber->actions();
+    ASSERT_EQ(help.size(), 6);
+    EXPECT_EQ(help[0], form->Men_Deutsch);
+    EXPECT_EQ(help[1], form->Men_English);
+    EXPECT_TRUE(help[2]->isSeparator());
+    EXPECT_EQ(help[3], form->Men_Hilfe);
+    EXPECT_TRUE(help[4]->isSeparator());
+    EXPECT_EQ(help[5], form->Men_Ueber);
 }
 
 TEST_F(MainWindow, EnglishTextsComeFromTheEnglishSection) {
@@ -251,7 +251,7 @@ TEST_F(MainWindow, EnglishTextsComeFromTheEnglishSection) {
     EXPECT_EQ(form->Men_Ende->text(), "Exit");
     EXPECT_EQ(form->ChkB_Rekursiv->text(), "with subdirectories");
     EXPECT_EQ(form->Pan_ZeitText->text(), "M:S:TSec");
-    EXPECT_EQ(Suche.DateienText, "files");
+    EXPECT_EQ(SearchState.DateienText, "files");
     // Fixed in both languages.
     EXPECT_EQ(form->Btn_Start->text(), "Start");
     EXPECT_EQ(form->Men_Deutsch->text(), "Deutsch");

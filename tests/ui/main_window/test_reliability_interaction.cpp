@@ -127,10 +127,10 @@ TEST_P(CommandDuringSearch, SearchEndsNormally) {
     QTimer during;
     during.setInterval(0);
     QObject::connect(&during, &QTimer::timeout, &during, [&] {
-        if (pressed || Suche.DateiAnzahl < 2) return;
+        if (pressed || SearchState.DateiAnzahl < 2) return;
         pressed = true;
         during.stop();
-        searching = form_->SucheLaeuft();
+        searching = form_->SearchRunning();
         command.press(*form_);
     });
     during.start();
@@ -139,7 +139,7 @@ TEST_P(CommandDuringSearch, SearchEndsNormally) {
 
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(searching) << "pressed after the search had ended";
-    EXPECT_FALSE(form_->SucheLaeuft());
+    EXPECT_FALSE(form_->SearchRunning());
     EXPECT_EQ(form_->LB_Ergebnisse->Count(), 7);
     EXPECT_EQ(form_->Pan_ZahlSize->text(), QStringLiteral("6 Dateien 600 B"));
     EXPECT_TRUE(catcher.ErrorTexts().isEmpty());

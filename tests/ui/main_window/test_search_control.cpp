@@ -90,11 +90,11 @@ TEST_F(SearchControl, SearchListsResultsSeparatorAndStatusAndStoresTheFields) {
                     .match(form_->Pan_Zeit->text())
                     .hasMatch())
         << form_->Pan_Zeit->text().toStdString();
-    EXPECT_EQ(Suche.DateiAnzahl, 3);
-    EXPECT_EQ(Suche.GesamtGroesse, 3010);
-    EXPECT_FALSE(Suche.ListeLoeschen);
-    EXPECT_FALSE(Suche.Abbruch);
-    EXPECT_FALSE(form_->SucheLaeuft());
+    EXPECT_EQ(SearchState.DateiAnzahl, 3);
+    EXPECT_EQ(SearchState.GesamtGroesse, 3010);
+    EXPECT_FALSE(SearchState.ListeLoeschen);
+    EXPECT_FALSE(SearchState.Abbruch);
+    EXPECT_FALSE(form_->SearchRunning());
 
     const QByteArray ini = cwd_.Read(QStringLiteral("kelmora.ini"));
     EXPECT_TRUE(ini.contains("[Verz]\r\nAktDir=" + Root().toUtf8() + "\r\nAktMaske=*.txt\r\n"))
@@ -104,7 +104,7 @@ TEST_F(SearchControl, SearchListsResultsSeparatorAndStatusAndStoresTheFields) {
 TEST_F(SearchControl, WithoutSubdirectoriesOnlyTheStartDirectoryIsSearched) {
     Enter(Root(), QStringLiteral("*.txt"));
     Click(form_->ChkB_Rekursiv);
-    EXPECT_FALSE(Suche.Rekursiv);
+    EXPECT_FALSE(SearchState.Rekursiv);
     Click(form_->Btn_Start);
     EXPECT_EQ(Lines(), QStringList({Root() + "/a.txt", " "}));
 }
@@ -129,11 +129,11 @@ TEST_F(SearchControl, ClearEmptiesEverythingAndTheNextSearchStartsOnAnEmptyList)
     Click(form_->Btn_ListeDel);
     EXPECT_EQ(form_->LB_Ergebnisse->Count(), 0);
     EXPECT_EQ(form_->LB_Ergebnisse->ItemIndex(), -1);
-    EXPECT_TRUE(Suche.ListeLoeschen);
+    EXPECT_TRUE(SearchState.ListeLoeschen);
     EXPECT_EQ(form_->Pan_Zeit->text(), "00:00:00");
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "");
-    EXPECT_EQ(Suche.DateiAnzahl, 0);
-    EXPECT_EQ(Suche.GesamtGroesse, 0);
+    EXPECT_EQ(SearchState.DateiAnzahl, 0);
+    EXPECT_EQ(SearchState.GesamtGroesse, 0);
     EXPECT_TRUE(form_->Mem_Vorschau->toPlainText().isEmpty());
     EXPECT_FALSE(form_->LB_Ergebnisse->Sorted());
     EXPECT_FALSE(form_->Men_Sort->isChecked());
@@ -142,7 +142,7 @@ TEST_F(SearchControl, ClearEmptiesEverythingAndTheNextSearchStartsOnAnEmptyList)
     form_->LB_Ergebnisse->Add(QStringLiteral("stray"));
     StartSearch(Root(), QStringLiteral("*.dat"));
     EXPECT_EQ(Lines(), QStringList({Root() + "/b.dat", " "}));
-    EXPECT_FALSE(Suche.ListeLoeschen);
+    EXPECT_FALSE(SearchState.ListeLoeschen);
 }
 
 TEST_F(SearchControl, EmptyMaskStoresTheFieldsAndSearchesNothing) {
@@ -181,7 +181,7 @@ TEST_F(SearchControl, StopDuringTheWalkKeepsWhatWasFoundAndEndsNormally) {
     ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(lines.last(), " ");
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "2 Dateien 200 B");
-    EXPECT_FALSE(Suche.Abbruch);
+    EXPECT_FALSE(SearchState.Abbruch);
 }
 
 TEST_F(SearchControl, ClearDuringTheWalkCountsOnlyWhatFollows) {
@@ -198,7 +198,7 @@ TEST_F(SearchControl, ClearDuringTheWalkCountsOnlyWhatFollows) {
     ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form_->LB_Ergebnisse->model()->rowCount(), 5);
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "4 Dateien 400 B");
-    EXPECT_FALSE(Suche.ListeLoeschen);
+    EXPECT_FALSE(SearchState.ListeLoeschen);
 }
 
 // The window formats the elapsed time only when it changes. A panel reset to
@@ -253,7 +253,7 @@ TEST_F(SearchControl, StartDuringTheToneStartsTheNextSearchAfterIt) {
     ASSERT_TRUE(clicked);
     EXPECT_TRUE(QTest::qWaitFor([this] { return Lines().count(QStringLiteral(" ")) == 2; }, 5000))
         << Lines().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !form_->SucheLaeuft(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form_->SearchRunning(); }, 5000));
     EXPECT_EQ(Lines().size(), 14);
     EXPECT_EQ(form_->Pan_ZahlSize->text(), "6 Dateien 600 B");
 }
@@ -360,10 +360,10 @@ TEST_F(SearchControl, SettingsWriteFailureIsReportedOnceAndTheSearchRuns) {
         if (search == 1) {
             EXPECT_TRUE(catcher.MessageTexts()[0].startsWith(
                 QStringLiteral("The file kelmora.ini cannot be read: ")));
-            EXPECT_GE(Suche.StartZeit, answered);
+            EXPECT_GE(SearchState.StartZeit, answered);
         }
         EXPECT_EQ(Lines().size(), 2 * search);
-        EXPECT_FALSE(form_->SucheLaeuft());
+        EXPECT_FALSE(form_->SearchRunning());
     }
     EXPECT_EQ(Lines().first(), Root() + "/b.dat");
 

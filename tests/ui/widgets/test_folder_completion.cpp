@@ -44,7 +44,7 @@ TEST(FolderCompletion, OffersFoldersAndHiddenOnesOnlyAfterADot) {
     file.close();
 
     QLineEdit edit;
-    FolderCompletionEinrichten(edit);
+    SetUpFolderCompletion(edit);
     // As in the window: completion follows the folders read while the field
     // has the focus.
     edit.show();

@@ -220,7 +220,7 @@ TEST_F(Started, AboutWindowShowsTheProgramTextsInBlueOnPaleYellow) {
         SCOPED_TRACE(look.label->text().toStdString());
         EXPECT_EQ(look.label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         EXPECT_EQ(look.label->font().pixelSize(), look.pixelHeight);
-        EXPECT_EQ(look.label->font().family(), RundeSchrift(13).family());
+        EXPECT_EQ(look.label->font().family(), RoundFont(13).family());
         EXPECT_EQ(look.label->alignment() & Qt::AlignHorizontal_Mask, look.horizontal);
         EXPECT_FALSE(look.label->wordWrap());
         EXPECT_FALSE(look.label->autoFillBackground());
