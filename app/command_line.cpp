@@ -105,8 +105,8 @@ int EndWithoutWindow(const CommandLine& commandLine) {
     // A help or version text that did not arrive (a full disk, a closed
     // output) is a failure the caller must see, as with any command-line tool.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int fehler = errno;
-        std::fprintf(stderr, "kelmora: cannot write the output: %s\n", std::strerror(fehler));
+        const int savedErrno = errno;
+        std::fprintf(stderr, "kelmora: cannot write the output: %s\n", std::strerror(savedErrno));
         return kOutputFailedExitCode;
     }
     std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);

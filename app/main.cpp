@@ -17,12 +17,12 @@
 #include "u_start.h"
 
 int main(int argc, char** argv) {
-    std::error_code fehler;
-    const std::string arbeitsverzeichnis = std::filesystem::current_path(fehler).native();
+    std::error_code savedErrno;
+    const std::string arbeitsverzeichnis = std::filesystem::current_path(savedErrno).native();
     const CommandLine commandLine =
         ParseCommandLine(argc, argv,
-                         fehler ? QFile::encodeName(QDir::currentPath())
-                                : QByteArray::fromStdString(arbeitsverzeichnis));
+                         savedErrno ? QFile::encodeName(QDir::currentPath())
+                                    : QByteArray::fromStdString(arbeitsverzeichnis));
     if (!commandLine.run) return EndWithoutWindow(commandLine);
 
     // Qt gets the program's name only: every argument is the program's own,
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     // after "--".
     int qtArgc = 1;
     KelmoraApplication app(qtArgc, argv);
-    ProgrammEinrichten();
+    SetUpProgram();
 
     const TerminationSignal terminationSignal(SearchState.Abbruch);
     IniLesen();
@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
 
     const auto start = CreateForm<TF_Start>();
     F_Start = start.get();
-    start->SetSucheSofort(commandLine.start);
-    start->Zeigen();
+    start->SetSearchAtOnce(commandLine.start);
+    start->Show();
     const int exitCode = KelmoraApplication::exec();
     F_Start = nullptr;
     return terminationSignal.ExitCode(exitCode);

@@ -6,7 +6,7 @@
 #include "toolkit.h"
 #include "widgets/program_logo.h"
 
-void ProgrammEinrichten() {
+void SetUpProgram() {
     // The caption of message boxes only: Qt would append an application
     // display name to every window title, so none is set.
     toolkit::SetApplicationTitle(QStringLiteral("Kelmora"));

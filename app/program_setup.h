@@ -11,7 +11,7 @@
 // desktop matches the windows to the entry's name and icon by it.
 inline constexpr char kDesktopEntryId[] = "org.example.Kelmora";
 
-void ProgrammEinrichten();
+void SetUpProgram();
 
 // Qt's own texts (the buttons and labels of the directory chooser and of
 // message boxes) from Qt's translation of the language `languageCode` names; Qt's

@@ -68,7 +68,7 @@ void TF_Start::FormCreate() {
     Lbl_Version->setText(QStringLiteral("Version: ") + Settings.ProgVersion);
 }
 
-void TF_Start::Zeigen() {
+void TF_Start::Show() {
     if (Settings.SplashZeit > 0) show();
 }
 
@@ -89,9 +89,9 @@ void TF_Start::Start() {
     {
         const auto menu = CreateForm<TF_Menu>();
         F_Menu = menu.get();
-        const auto leeren = qScopeGuard([] { F_Menu = nullptr; });
+        const auto resetMenu = qScopeGuard([] { F_Menu = nullptr; });
         Timer1->stop();
-        if (sucheSofort_) {
+        if (searchAtOnce_) {
             // Runs in the main window's own event loop, once it is shown.
             QTimer::singleShot(0, menu.get(), [form = menu.get()] { form->Btn_Start->click(); });
         }

@@ -18,9 +18,9 @@ class TF_Start : public TForm {
 
     // Shows the splash window. Without a positive display time the main
     // window follows at once and the splash window is never seen.
-    void Zeigen();
+    void Show();
     // Whether the main window starts a search as soon as it is shown.
-    void SetSucheSofort(bool sofort) { sucheSofort_ = sofort; }
+    void SetSearchAtOnce(bool atOnce) { searchAtOnce_ = atOnce; }
 
     void Timer1Timer();
     void Start();
@@ -40,7 +40,7 @@ class TF_Start : public TForm {
   private:
     void FormShow();
 
-    bool sucheSofort_ = false;
+    bool searchAtOnce_ = false;
 };
 
 // The splash window, created by the main sequence; empty before and after.

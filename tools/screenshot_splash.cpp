@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
 
     const auto splash = CreateForm<TF_Start>();
     F_Start = splash.get();
-    splash->Zeigen();
+    splash->Show();
     const bool shown = QTest::qWaitForWindowExposed(splash.get());
     QTest::qWait(200);
     const bool saved = shown && SavePicture(*splash, output);

@@ -68,7 +68,7 @@ TEST(WindowKinds, MainWindowIsNormalHelpAndAboutAreToolWindows) {
 // (name, icon) by the desktop file name, which was not set. The entry the
 // package installs must carry that id.
 TEST(ProgramSetup, WindowsBelongToTheInstalledDesktopEntry) {
-    ProgrammEinrichten();
+    SetUpProgram();
     EXPECT_EQ(QGuiApplication::desktopFileName(), QLatin1String(kDesktopEntryId));
     // The name by which a folder default is recognised as Kelmora itself.
     EXPECT_EQ(QLatin1String(desktop_opener::kDesktopId), QLatin1String(kDesktopEntryId));
