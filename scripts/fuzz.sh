@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
 build="${KELMORA_FUZZ_BUILD_DIR:-build-fuzz}"
-targets=(ini_datei version_resource mask_match text_preview result_line_parts)
+targets=(settings_file version_resource mask_match text_preview result_line_parts)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

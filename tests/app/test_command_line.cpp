@@ -19,7 +19,7 @@ void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(
 
 namespace {
 
-using test_support::BeispielIni;
+using test_support::SampleIni;
 using test_support::TemporaryWorkingDirectory;
 
 QString Help() { return ParseCommandLine({"kelmora", "--help"}, "/").standardOutput; }
@@ -167,7 +167,7 @@ TEST(CommandLine, HelpAndVersionNeedNoSettingsFileAndNoDisplay) {
 }
 
 TEST(CommandLine, DirectoryAndMaskFillTheFieldsAndAreNotStoredAtStart) {
-    TemporaryWorkingDirectory cwd(BeispielIni("/", "*.*", "0"));
+    TemporaryWorkingDirectory cwd(SampleIni("/", "*.*", "0"));
     const QByteArray before = cwd.Read("kelmora.ini");
     struct Fields {
         QStringList arguments;
@@ -213,7 +213,7 @@ TEST(CommandLine, UnwritableOutputEndsWithAFailureAndAMessage) {
 }  // namespace
 
 TEST(CommandLine, StartSearchesAtOnceAsAClickOnStart) {
-    TemporaryWorkingDirectory cwd(BeispielIni("/", "*.*", "0"));
+    TemporaryWorkingDirectory cwd(SampleIni("/", "*.*", "0"));
     ASSERT_TRUE(cwd.Write("sub dir/found.log", "x"));
     const ProgramRun run = RunKelmora(cwd.Path(), {"--start", "sub dir", "*.log"}, true);
     EXPECT_EQ(run.exitCode, 0);

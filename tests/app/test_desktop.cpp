@@ -27,7 +27,7 @@ void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(
 
 namespace {
 
-using test_support::BeispielIni;
+using test_support::SampleIni;
 using test_support::TemporaryWorkingDirectory;
 
 constexpr Qt::WindowFlags kTitleBarButtons =
@@ -39,7 +39,7 @@ bool FixedSize(const QWidget& window) { return window.minimumSize() == window.ma
 // must be a normal, sizable window with minimise, maximise and close, while
 // the help and about windows stay fixed-size tool windows.
 TEST(WindowKinds, MainWindowIsNormalHelpAndAboutAreToolWindows) {
-    TemporaryWorkingDirectory cwd{BeispielIni()};
+    TemporaryWorkingDirectory cwd{SampleIni()};
     IniLesen();
     auto main = CreateForm<TF_Menu>();
     EXPECT_EQ(main->windowType(), Qt::Window);
@@ -116,7 +116,7 @@ ChooserTexts OpenChooser(TF_Menu& form) {
 // stayed English: Qt's translations were never loaded. The chooser's title is
 // the program's own text and stays as it is in every language.
 TEST(QtLanguage, ChooserButtonsFollowTheLanguageTitleStays) {
-    TemporaryWorkingDirectory cwd{BeispielIni()};
+    TemporaryWorkingDirectory cwd{SampleIni()};
     IniLesen();
     auto form = CreateForm<TF_Menu>();
     form->show();

@@ -21,7 +21,7 @@
 
 namespace {
 
-using test_support::BeispielIni;
+using test_support::SampleIni;
 using test_support::TemporaryWorkingDirectory;
 
 struct ProgramRun {
@@ -61,7 +61,7 @@ ProgramRun RunKelmora(const QString& workingDirectory,
 
 TEST(ProgramStart, SplashThenMainWindowThenTheEndWithCodeZero) {
     for (const QString& closeBy : {QStringLiteral("menu"), QStringLiteral("frame")}) {
-        TemporaryWorkingDirectory cwd(BeispielIni("/", "*.*", "100"));
+        TemporaryWorkingDirectory cwd(SampleIni("/", "*.*", "100"));
         const ProgramRun run = RunKelmora(cwd.Path(), closeBy);
         EXPECT_TRUE(run.normalExit) << closeBy.toStdString();
         EXPECT_EQ(run.exitCode, 0) << closeBy.toStdString();
@@ -72,7 +72,7 @@ TEST(ProgramStart, SplashThenMainWindowThenTheEndWithCodeZero) {
 
 TEST(ProgramStart, NoDisplayTimeOpensTheMainWindowWithoutTheSplash) {
     for (const char* sc : {"0", "-5"}) {
-        TemporaryWorkingDirectory cwd(BeispielIni("/", "*.*", sc));
+        TemporaryWorkingDirectory cwd(SampleIni("/", "*.*", sc));
         const ProgramRun run = RunKelmora(cwd.Path());
         EXPECT_EQ(run.exitCode, 0) << sc;
         EXPECT_EQ(run.lines, QStringList({"main 950x500"}))
@@ -108,7 +108,7 @@ class SignalWhileRunning : public testing::TestWithParam<SignalCase> {};
 TEST_P(SignalWhileRunning, EndsThroughTheEventLoopWithTheShellsCode) {
     const SignalCase& c = GetParam();
     const bool splash = QByteArray(c.window) == "splash";
-    TemporaryWorkingDirectory cwd(BeispielIni("/", "*.*", splash ? "600000" : "0"));
+    TemporaryWorkingDirectory cwd(SampleIni("/", "*.*", splash ? "600000" : "0"));
     QProcess process;
     PrepareKelmora(process, cwd.Path(), QStringLiteral("stay"));
     process.start();
@@ -158,7 +158,7 @@ TEST(ProgramStart, OwnSettingsFileInAFolderTheUserCannotWrite) {
         },
         true);
     if (reachable != 0) GTEST_SKIP() << "nobody cannot reach the program in this build folder";
-    TemporaryWorkingDirectory cwd(BeispielIni("/", "*.*", "0"));
+    TemporaryWorkingDirectory cwd(SampleIni("/", "*.*", "0"));
     const QByteArray folder = QFile::encodeName(cwd.Path());
     const QByteArray ini = folder + "/kelmora.ini";
     ASSERT_EQ(::chmod(folder.constData(), 0755), 0);

@@ -41,9 +41,9 @@ const QString kHostile = QStringLiteral(R"(<img src="FIFO"><b>x</b>[*])");
 // A file name holds no "/", and neither does a mask that can match one.
 const QString kHostileName = QStringLiteral(R"(<img src="FIFO"><b>x)");
 
-QByteArray HostileIni(const QByteArray& aktDir) {
+QByteArray HostileIni(const QByteArray& startDirectory) {
     const QByteArray text = kHostile.toUtf8();
-    QByteArray ini = "[Init]\r\nTitel=" + text + "\r\nSC=0\r\n[Verz]\r\nAktDir=" + aktDir +
+    QByteArray ini = "[Init]\r\nTitel=" + text + "\r\nSC=0\r\n[Verz]\r\nAktDir=" + startDirectory +
                      "\r\nAktMaske=" + kHostileName.toUtf8() + '*' +
                      "\r\n[Language]\r\nLanguage=DEU\r\n[DEU]\r\n";
     for (int n = 1; n <= 20; ++n) ini += "ID" + QByteArray::number(n) + '=' + text + "\r\n";

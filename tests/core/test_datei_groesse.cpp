@@ -10,38 +10,39 @@
 
 namespace {
 
-struct Groesse {
+struct SizeCase {
     double bytes;
     const char* point;  // under a locale with a decimal point
     const char* comma;  // under a locale with a decimal comma
 };
 
-class DateiGroesseTable : public testing::TestWithParam<Groesse> {
+class DateiGroesseTable : public testing::TestWithParam<SizeCase> {
   protected:
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 };
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateiGroesseTable,
-    testing::Values(Groesse{0, "0 B", "0 B"}, Groesse{1018, "1018 B", "1018 B"},
+    testing::Values(SizeCase{0, "0 B", "0 B"}, SizeCase{1018, "1018 B", "1018 B"},
                     // 1019 / 1024 = 0.995..., which rounds up to a whole kilobyte.
-                    Groesse{1019, "1 KB", "1 KB"}, Groesse{1023, "1 KB", "1 KB"},
-                    Groesse{1024, "1 KB", "1 KB"}, Groesse{1536, "1.5 KB", "1,5 KB"},
-                    Groesse{3000, "2.93 KB", "2,93 KB"},
+                    SizeCase{1019, "1 KB", "1 KB"}, SizeCase{1023, "1 KB", "1 KB"},
+                    SizeCase{1024, "1 KB", "1 KB"}, SizeCase{1536, "1.5 KB", "1,5 KB"},
+                    SizeCase{3000, "2.93 KB", "2,93 KB"},
                     // Its kilobyte value rounds to 1024, which is no kilobyte value.
-                    Groesse{1048575, "1 MB", "1 MB"},
+                    SizeCase{1048575, "1 MB", "1 MB"},
                     // 1017.58 KB is 0.99 MB after rounding: no megabyte value.
-                    Groesse{1042000, "1017.58 KB", "1017,58 KB"},
+                    SizeCase{1042000, "1017.58 KB", "1017,58 KB"},
                     // 1.125 KB exactly: the half goes to the even neighbour, 1.12.
-                    Groesse{1152, "1.12 KB", "1,12 KB"},
+                    SizeCase{1152, "1.12 KB", "1,12 KB"},
                     // 1.375 KB: the half goes up to the even 1.38.
-                    Groesse{1408, "1.38 KB", "1,38 KB"},
+                    SizeCase{1408, "1.38 KB", "1,38 KB"},
                     // 1000 KB: no group separator in either locale.
-                    Groesse{1024000, "1000 KB", "1000 KB"}, Groesse{1610612736, "1.5 GB", "1,5 GB"},
-                    Groesse{std::ldexp(1.0, 40), "1 TB", "1 TB"},
-                    Groesse{std::ldexp(1.0, 50), "1024 TB", "1024 TB"},
-                    Groesse{std::ldexp(1.0, 51), "2048 TB", "2048 TB"},
-                    Groesse{9223372036854775807.0, "8388608 TB", "8388608 TB"}));
+                    SizeCase{1024000, "1000 KB", "1000 KB"},
+                    SizeCase{1610612736, "1.5 GB", "1,5 GB"},
+                    SizeCase{std::ldexp(1.0, 40), "1 TB", "1 TB"},
+                    SizeCase{std::ldexp(1.0, 50), "1024 TB", "1024 TB"},
+                    SizeCase{std::ldexp(1.0, 51), "2048 TB", "2048 TB"},
+                    SizeCase{9223372036854775807.0, "8388608 TB", "8388608 TB"}));
 
 TEST_P(DateiGroesseTable, PointLocale) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

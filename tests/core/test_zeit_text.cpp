@@ -16,12 +16,12 @@ namespace {
 
 constexpr double kMsPerDay = 86'400'000.0;
 
-struct ZeitCase {
+struct ElapsedCase {
     double milliseconds;
     const char* expected;
 };
 
-class ZeitTextTest : public ::testing::TestWithParam<ZeitCase> {};
+class ZeitTextTest : public ::testing::TestWithParam<ElapsedCase> {};
 
 TEST_P(ZeitTextTest, MinutesSecondsTenths) {
     EXPECT_EQ(ZeitText(GetParam().milliseconds / kMsPerDay), GetParam().expected);
@@ -29,15 +29,16 @@ TEST_P(ZeitTextTest, MinutesSecondsTenths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ZeitTextTest,
-    ::testing::Values(ZeitCase{0, "0:0:0"}, ZeitCase{5'300, "0:5:3"}, ZeitCase{75'960, "1:15:9"},
-                      ZeitCase{3'723'400, "2:3:4"},    // 1 h 2 min 3.4 s: hours not shown
-                      ZeitCase{3'599'990, "59:59:9"},  // tenths cut, never rounded up
-                      ZeitCase{99.5, "0:0:1"},         // half a millisecond rounds up...
-                      ZeitCase{-99.5, "0:0:1"},        // ...away from zero when negative
-                      ZeitCase{99.4, "0:0:0"}, ZeitCase{-5'300, "0:5:3"},
-                      ZeitCase{86'400'000, "0:0:0"},  // one whole day
-                      ZeitCase{86'400'000 + 61'500, "1:1:5"},
-                      ZeitCase{10 * 86'400'000.0 + 600'000, "10:0:0"}));
+    ::testing::Values(ElapsedCase{0, "0:0:0"}, ElapsedCase{5'300, "0:5:3"},
+                      ElapsedCase{75'960, "1:15:9"},
+                      ElapsedCase{3'723'400, "2:3:4"},    // 1 h 2 min 3.4 s: hours not shown
+                      ElapsedCase{3'599'990, "59:59:9"},  // tenths cut, never rounded up
+                      ElapsedCase{99.5, "0:0:1"},         // half a millisecond rounds up...
+                      ElapsedCase{-99.5, "0:0:1"},        // ...away from zero when negative
+                      ElapsedCase{99.4, "0:0:0"}, ElapsedCase{-5'300, "0:5:3"},
+                      ElapsedCase{86'400'000, "0:0:0"},  // one whole day
+                      ElapsedCase{86'400'000 + 61'500, "1:1:5"},
+                      ElapsedCase{10 * 86'400'000.0 + 600'000, "10:0:0"}));
 
 // Values a clock jump or a corrupt start time could produce: a text, never a crash.
 TEST(ZeitTextEdges, NonFiniteAndHugeSpansGiveAText) {
@@ -55,17 +56,17 @@ TEST(ZeitTextEdges, NonFiniteAndHugeSpansGiveAText) {
 // milliseconds, negative spans) would leave a stale time in the panel.
 TEST(ElapsedTenthsTest, DecidesTheTextOneToOne) {
     std::map<std::int64_t, QString> textOf;
-    std::map<QString, std::int64_t> zehntelOf;
+    std::map<QString, std::int64_t> tenthsOf;
     const auto sample = [&](double milliseconds) {
         const double span = milliseconds / kMsPerDay;
-        const std::int64_t zehntel = ElapsedTenths(span);
+        const std::int64_t tenths = ElapsedTenths(span);
         const QString text = ZeitText(span);
-        ASSERT_GE(zehntel, 0);
-        ASSERT_LT(zehntel, 36'000);
-        const auto [byZehntel, newZehntel] = textOf.emplace(zehntel, text);
-        EXPECT_EQ(byZehntel->second, text) << milliseconds << " ms";
-        const auto [byText, newText] = zehntelOf.emplace(text, zehntel);
-        EXPECT_EQ(byText->second, zehntel) << milliseconds << " ms";
+        ASSERT_GE(tenths, 0);
+        ASSERT_LT(tenths, 36'000);
+        const auto [byTenths, newTenths] = textOf.emplace(tenths, text);
+        EXPECT_EQ(byTenths->second, text) << milliseconds << " ms";
+        const auto [byText, newText] = tenthsOf.emplace(text, tenths);
+        EXPECT_EQ(byText->second, tenths) << milliseconds << " ms";
     };
     for (const double from : {0.0, 59'000.0, 3'598'000.0, 86'398'000.0, -2'000.0}) {
         for (double ms = from; ms < from + 4'000; ms += 0.25) sample(ms);

@@ -15,12 +15,11 @@
 namespace test_support {
 
 // A complete settings file as the program expects it (CR LF line ends).
-inline QByteArray BeispielIni(const QByteArray& aktDir = "/", const QByteArray& aktMaske = "*.*",
-                              const QByteArray& sc = "3000",
-                              const QByteArray& languageCode = "DEU") {
+inline QByteArray SampleIni(const QByteArray& startDirectory = "/", const QByteArray& mask = "*.*",
+                            const QByteArray& sc = "3000", const QByteArray& languageCode = "DEU") {
     QByteArray text =
-        "[Init]\nTitel=Kelmora\nSC=" + sc + "\nVersion=\n\n[Verz]\nAktDir=" + aktDir +
-        "\nAktMaske=" + aktMaske + "\n\n[Language]\nLanguage=" + languageCode +
+        "[Init]\nTitel=Kelmora\nSC=" + sc + "\nVersion=\n\n[Verz]\nAktDir=" + startDirectory +
+        "\nAktMaske=" + mask + "\n\n[Language]\nLanguage=" + languageCode +
         "\n\n[DEU]\nID1=Datei\nID2=Ansicht\nID3=Hilfe\nID4=Ende\nID5=Sortieren\n"
         "ID6=Datei-Info\nID7=Hilfe\nID8=Über\nID9=mit Unterverzeichnissen\nID10=Löschen\n"
         "ID11=Suchmaske\nID12=M:S:ZSek\nID13=Dateien\nID14=Zurück\nID15=Lizenz\n"

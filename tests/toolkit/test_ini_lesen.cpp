@@ -129,7 +129,7 @@ TEST_F(IniLesenTest, UnknownLanguageCodeNamesItsSection) {
 struct ScCase {
     const char* name;
     const char* line;  // the line under [Init]; empty: no SC at all
-    std::int32_t splashZeit;
+    std::int32_t splashTime;
 };
 
 void PrintTo(const ScCase& c, std::ostream* os) { *os << c.name; }
@@ -144,7 +144,7 @@ TEST_P(IniLesenScTest, OnlyInitWithSc) {
 
     EXPECT_FALSE(Settings.IniMissing);
     EXPECT_FALSE(Settings.IniFailed);
-    EXPECT_EQ(Settings.SplashZeit, c.splashZeit);
+    EXPECT_EQ(Settings.SplashZeit, c.splashTime);
     EXPECT_EQ(Settings.ProgTitel, "");
     EXPECT_EQ(Settings.AktDir, "");
     EXPECT_EQ(Settings.AktMaske, "");

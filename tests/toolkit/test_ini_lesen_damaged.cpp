@@ -96,8 +96,8 @@ struct StartCase {
     // second start.
     std::function<std::optional<QByteArray>(const QByteArray&)> after;
     bool unusable = false;  // reported, IniFailed, no window
-    std::int32_t splashZeit = 3000;
-    QString titel = {};
+    std::int32_t splashTime = 3000;
+    QString title = {};
     QString id1 = {};
 };
 
@@ -195,8 +195,8 @@ TEST_P(BadSettingsAtStart, StartsAsDocumentedAndKeepsTheFile) {
         return;
     }
     EXPECT_TRUE(catcher.Boxes().empty());
-    EXPECT_EQ(Settings.SplashZeit, c.splashZeit);
-    EXPECT_TRUE(Settings.ProgTitel == c.titel) << Settings.ProgTitel.left(80).toStdString();
+    EXPECT_EQ(Settings.SplashZeit, c.splashTime);
+    EXPECT_TRUE(Settings.ProgTitel == c.title) << Settings.ProgTitel.left(80).toStdString();
     EXPECT_EQ(Settings.IDText[1], c.id1);
     if (const auto expected = c.after(before)) {
         EXPECT_TRUE(after == *expected) << "file after the start differs";
@@ -204,7 +204,7 @@ TEST_P(BadSettingsAtStart, StartsAsDocumentedAndKeepsTheFile) {
         const SettingsFile reread(QStringLiteral("kelmora.ini"));
         EXPECT_EQ(reread.ReadString(QStringLiteral("Init"), QStringLiteral("Version"), {}),
                   Settings.ProgVersion);
-        EXPECT_EQ(reread.ReadString(QStringLiteral("Init"), QStringLiteral("Titel"), {}), c.titel);
+        EXPECT_EQ(reread.ReadString(QStringLiteral("Init"), QStringLiteral("Titel"), {}), c.title);
     }
 
     IniLesen();

@@ -11,7 +11,7 @@ namespace {
 
 struct LineCase {
     const char* name;
-    QString zeile1, zeile2, zeile3;
+    QString line1, line2, line3;
     QString shown;
 };
 
@@ -22,7 +22,7 @@ class MeldungLines : public testing::TestWithParam<LineCase> {};
 TEST_P(MeldungLines, ShowsUpToTheLastNonEmptyText) {
     const LineCase& c = GetParam();
     MessageBoxCatcher catcher;
-    Meldung(false, c.zeile1, c.zeile2, c.zeile3);
+    Meldung(false, c.line1, c.line2, c.line3);
     EXPECT_EQ(catcher.MessageTexts(), QStringList{c.shown});
 }
 

@@ -81,8 +81,8 @@ class WindowDriver : public QObject {
         if (closeBy == QLatin1String("stay")) return;
         if (closeBy == QLatin1String("frame")) {
             window->close();
-        } else if (auto* ende = window->findChild<QAction*>(QStringLiteral("Men_Ende"))) {
-            ende->trigger();
+        } else if (auto* exitItem = window->findChild<QAction*>(QStringLiteral("Men_Ende"))) {
+            exitItem->trigger();
         }
     }
 

@@ -138,7 +138,7 @@ class DialogAnswerer : public QObject {
 // while it is held.
 class HungWindow : public MainWindowSession {
   public:
-    HungWindow() : MainWindowSession(BeispielIni("", "", "3000", "ENG")) {
+    HungWindow() : MainWindowSession(SampleIni("", "", "3000", "ENG")) {
         previousOpener_ =
             file_manager::SetFolderOpener([this](const QUrl& url) { opened_ << url; });
     }

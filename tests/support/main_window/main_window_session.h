@@ -6,7 +6,7 @@
 // share it, so it uses no GoogleTest: each caller reports a failed step its
 // own way.
 //
-//   MainWindowSession window(BeispielIni("", "", "3000", "ENG"), QSize(1366, 768));
+//   MainWindowSession window(SampleIni("", "", "3000", "ENG"), QSize(1366, 768));
 //   if (!window.ReadSettings() || !window.ShowWindow()) return 1;
 //   window.StartSearch(directory, QStringLiteral("*.txt"));
 //   const QStringList lines = window.Lines();
@@ -35,7 +35,7 @@ class MainWindowSession {
     // kelmora.ini holds exactly `settings`; none is written when it is empty.
     // With a valid `screen` the settings and the window see a screen of that
     // size (toolkit::SetScreenSizeOverride) until the session ends.
-    explicit MainWindowSession(const QByteArray& settings = BeispielIni("", ""), QSize screen = {});
+    explicit MainWindowSession(const QByteArray& settings = SampleIni("", ""), QSize screen = {});
     ~MainWindowSession();
     MainWindowSession(const MainWindowSession&) = delete;
     MainWindowSession& operator=(const MainWindowSession&) = delete;

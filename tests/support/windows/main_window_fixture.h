@@ -34,7 +34,7 @@ namespace test_support {
 
 class MainWindowTest : public testing::Test, protected MainWindowSession {
   protected:
-    explicit MainWindowTest(const QByteArray& settings = BeispielIni("", ""), QSize screen = {})
+    explicit MainWindowTest(const QByteArray& settings = SampleIni("", ""), QSize screen = {})
         : MainWindowSession(settings, screen) {}
     // QTemporaryDir cannot remove a name that is not UTF-8.
     ~MainWindowTest() override {

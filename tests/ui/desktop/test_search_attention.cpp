@@ -121,7 +121,7 @@ class StandInNotificationServer : public QObject, protected QDBusContext {
 class SearchAttention : public test_support::MainWindowTest {
   protected:
     explicit SearchAttention(const QByteArray& languageCode = "ENG")
-        : MainWindowTest(test_support::BeispielIni("", "", "3000", languageCode)) {}
+        : MainWindowTest(test_support::SampleIni("", "", "3000", languageCode)) {}
 
     void SetUp() override {
         ASSERT_FALSE(bus->Address().isEmpty()) << "dbus-daemon did not start";

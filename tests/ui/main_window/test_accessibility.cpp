@@ -40,8 +40,8 @@ void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdSt
 
 namespace {
 
-using test_support::BeispielIni;
 using test_support::MainWindowSession;
+using test_support::SampleIni;
 using test_support::ShownMainWindow;
 
 QString AccessibleName(QObject* object) {
@@ -80,7 +80,7 @@ class AccessibleNames : public testing::TestWithParam<Sprachfall> {
   protected:
     void SetUp() override { ASSERT_TRUE(session_.ReadSettings()); }
 
-    MainWindowSession session_{BeispielIni("/tmp", "*.txt", "3000", GetParam().languageCode),
+    MainWindowSession session_{SampleIni("/tmp", "*.txt", "3000", GetParam().languageCode),
                                QSize(1366, 768)};
 };
 
@@ -194,7 +194,7 @@ class Keyboard : public testing::Test {
     }
 
     QTemporaryDir searchDir_;
-    MainWindowSession session_{BeispielIni("/nonexistent", "*.zzz"), QSize(1366, 768)};
+    MainWindowSession session_{SampleIni("/nonexistent", "*.zzz"), QSize(1366, 768)};
     file_manager::FolderOpener previousOpener_;
     QList<QUrl> openedFolders_;
 };

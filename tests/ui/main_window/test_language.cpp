@@ -36,11 +36,11 @@
 
 namespace {
 
-using test_support::BeispielIni;
+using test_support::SampleIni;
 
-const QString kDeutscheMeldung =
+const QString kGermanMessage =
     QStringLiteral("Zur Änderung der Sprache muss\ndas Programm neu gestartet werden!");
-const QString kEnglischeMeldung =
+const QString kEnglishMessage =
     QStringLiteral("To change the language,\nthe program must be restarted!");
 
 // The program as started from `ini`, its main window shown and active.
@@ -55,11 +55,11 @@ class LanguageChoice : public test_support::MainWindowTest {
         OpenWindow();
     }
 
-    QByteArray Datei() const { return cwd_.Read(QStringLiteral("kelmora.ini")); }
+    QByteArray SettingsFileBytes() const { return cwd_.Read(QStringLiteral("kelmora.ini")); }
 };
 
 struct Choice {
-    const char* startSprache;
+    const char* startLanguage;
     bool english;  // the item chosen: English, else Deutsch
 };
 
@@ -72,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Choices, LanguageSwitch,
 
 TEST_P(LanguageSwitch, StoresTheCodeAndSaysSoInTheChosenLanguage) {
     const Choice& choice = GetParam();
-    Start(BeispielIni("/", "*.*", "3000", choice.startSprache));
-    const QByteArray davor = Datei();
-    const QString ansichtDavor = form_->Men_Ansicht->title();
+    Start(SampleIni("/", "*.*", "3000", choice.startLanguage));
+    const QByteArray before = SettingsFileBytes();
+    const QString viewBefore = form_->Men_Ansicht->title();
     const QString code = QString::fromLatin1(choice.english ? "ENG" : "DEU");
     MessageBoxCatcher catcher;
 
@@ -84,14 +84,14 @@ TEST_P(LanguageSwitch, StoresTheCodeAndSaysSoInTheChosenLanguage) {
     EXPECT_EQ(form_->Men_English->isChecked(), choice.english);
     EXPECT_EQ(form_->Men_Deutsch->isChecked(), !choice.english);
     // The file is rewritten at once, with only the language line changed.
-    QByteArray erwartet = davor;
-    erwartet.replace("Language=" + QByteArray(choice.startSprache), "Language=" + code.toLatin1());
-    EXPECT_EQ(Datei(), erwartet);
+    QByteArray expected = before;
+    expected.replace("Language=" + QByteArray(choice.startLanguage), "Language=" + code.toLatin1());
+    EXPECT_EQ(SettingsFileBytes(), expected);
     EXPECT_EQ(catcher.MessageTexts(),
-              QStringList{choice.english ? kEnglischeMeldung : kDeutscheMeldung});
+              QStringList{choice.english ? kEnglishMessage : kGermanMessage});
     EXPECT_TRUE(catcher.ErrorTexts().isEmpty());
     // The running interface keeps the texts of its start.
-    EXPECT_EQ(form_->Men_Ansicht->title(), ansichtDavor);
+    EXPECT_EQ(form_->Men_Ansicht->title(), viewBefore);
     EXPECT_EQ(form_->Men_Deutsch->text(), QStringLiteral("Deutsch"));
     EXPECT_EQ(form_->Men_English->text(), QStringLiteral("English"));
 }
@@ -126,7 +126,7 @@ TEST(LanguageTables, EveryTableFillsEveryFieldUnderCodesOfItsOwn) {
 // The items are made from the tables, in their order; the two the window's
 // design names keep their names, captions and members.
 TEST_F(LanguageChoice, MenuHoldsOneItemPerLanguageTheDesignsTwoAmongThem) {
-    Start(BeispielIni());
+    Start(SampleIni());
     const QList<QAction*> items = form_->Men_HilfeUeber->actions();
     ASSERT_GT(items.size(), static_cast<qsizetype>(Languages().size()));
     for (std::size_t i = 0; i < Languages().size(); ++i) {
@@ -152,7 +152,7 @@ TEST_F(LanguageChoice, MenuHoldsOneItemPerLanguageTheDesignsTwoAmongThem) {
 }
 
 TEST_F(LanguageChoice, HelpFollowsTheNewLanguageUnderTheOldCaptions) {
-    Start(BeispielIni("/", "*.*", "3000", "DEU"));
+    Start(SampleIni("/", "*.*", "3000", "DEU"));
     {
         MessageBoxCatcher catcher;
         form_->Men_English->trigger();
@@ -179,7 +179,7 @@ TEST_F(LanguageChoice, HelpFollowsTheNewLanguageUnderTheOldCaptions) {
 }
 
 TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
-    QByteArray ini = BeispielIni();
+    QByteArray ini = SampleIni();
     ini.replace("[Language]\r\nLanguage=DEU\r\n\r\n", "");
     Start(ini);
     ASSERT_EQ(Settings.Sprache, QString());
@@ -190,7 +190,7 @@ TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
 
     form_->Men_English->trigger();
 
-    EXPECT_TRUE(Datei().endsWith("\r\n\r\n[Language]\r\nLanguage=ENG\r\n"));
+    EXPECT_TRUE(SettingsFileBytes().endsWith("\r\n\r\n[Language]\r\nLanguage=ENG\r\n"));
     EXPECT_EQ(SettingsFile(QStringLiteral("kelmora.ini"))
                   .ReadString(QStringLiteral("ENG"), QStringLiteral("ID3"), QString()),
               QStringLiteral("Help"));
@@ -200,14 +200,14 @@ TEST_F(LanguageChoice, FileWithoutLanguageSectionGetsOneThatTheNextStartReads) {
 }
 
 TEST_F(LanguageChoice, FileRemovedWhileRunningIsCreatedWithTheLanguageOnly) {
-    Start(BeispielIni());
+    Start(SampleIni());
     ASSERT_TRUE(QFile::remove(QStringLiteral("kelmora.ini")));
     MessageBoxCatcher catcher;
 
     form_->Men_English->trigger();
 
-    EXPECT_EQ(Datei(), QByteArray("[Language]\r\nLanguage=ENG\r\n"));
-    EXPECT_EQ(catcher.MessageTexts(), QStringList{kEnglischeMeldung});
+    EXPECT_EQ(SettingsFileBytes(), QByteArray("[Language]\r\nLanguage=ENG\r\n"));
+    EXPECT_EQ(catcher.MessageTexts(), QStringList{kEnglishMessage});
 }
 
 // The code of the first check that failed, 0 when all hold.
@@ -222,7 +222,7 @@ int Check(const std::vector<std::pair<bool, int>>& checks) {
 // error dialog before the message; the marks and the code keep their new
 // values, and the file is left as it was.
 TEST_F(LanguageChoice, UnreadableFileGoesToTheErrorDialogWithoutMessage) {
-    Start(BeispielIni());
+    Start(SampleIni());
     ASSERT_TRUE(QFile::remove(QStringLiteral("kelmora.ini")));
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("kelmora.ini")));
     MessageBoxCatcher catcher;
@@ -239,8 +239,8 @@ TEST_F(LanguageChoice, UnreadableFileGoesToTheErrorDialogWithoutMessage) {
 }
 
 TEST_F(LanguageChoice, UnwritableFileGoesToTheErrorDialogWithoutMessage) {
-    Start(BeispielIni());
-    const QByteArray davor = Datei();
+    Start(SampleIni());
+    const QByteArray before = SettingsFileBytes();
     // Readable for everyone, but nobody else may create the rewritten file
     // beside it; the child drops root's rights so that this holds in CI too.
     const QByteArray dir = QFile::encodeName(cwd_.Path());
@@ -266,7 +266,7 @@ TEST_F(LanguageChoice, UnwritableFileGoesToTheErrorDialogWithoutMessage) {
 
     EXPECT_EQ(code, 0) << "10: a message was shown, 11/12: no error dialog naming the file, "
                           "13-15: code or marks not kept";
-    EXPECT_EQ(Datei(), davor);
+    EXPECT_EQ(SettingsFileBytes(), before);
 }
 
 }  // namespace

@@ -32,8 +32,8 @@
 
 namespace {
 
-using test_support::BeispielIni;
 using test_support::MainWindowSession;
+using test_support::SampleIni;
 using test_support::ShownMainWindow;
 using test_support::TemporaryWorkingDirectory;
 
@@ -41,7 +41,7 @@ class MainWindow : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(session_.ReadSettings()); }
 
-    MainWindowSession session_{BeispielIni("/tmp", "*.txt"), QSize(1920, 1081)};
+    MainWindowSession session_{SampleIni("/tmp", "*.txt"), QSize(1920, 1081)};
 };
 
 QRect At(const TF_Menu& form, const char* name) {
@@ -174,7 +174,7 @@ TEST_F(MainWindow, ActivationKeepsTheWholeWindowOnTheScreen) {
 TEST_F(MainWindow, LanguageMarksFollowTheCode) {
     struct Case {
         const char* languageCode;
-        bool deutsch;
+        bool german;
         bool english;
     };
     // A code other than the two leaves the marks as they were: unchecked.
@@ -182,7 +182,7 @@ TEST_F(MainWindow, LanguageMarksFollowTheCode) {
                          Case{"deu", false, false}, Case{"", false, false}}) {
         Settings.Sprache = QString::fromLatin1(c.languageCode);
         auto form = ShownMainWindow();
-        EXPECT_EQ(form->Men_Deutsch->isChecked(), c.deutsch) << c.languageCode;
+        EXPECT_EQ(form->Men_Deutsch->isChecked(), c.german) << c.languageCode;
         EXPECT_EQ(form->Men_English->isChecked(), c.english) << c.languageCode;
     }
 }
@@ -244,7 +244,7 @@ TEST_F(MainWindow, CreationTakesTextsAndStateFromTheSettings) {
 }
 
 TEST_F(MainWindow, EnglishTextsComeFromTheEnglishSection) {
-    TemporaryWorkingDirectory english(BeispielIni("/tmp", "*.txt", "3000", "ENG"));
+    TemporaryWorkingDirectory english(SampleIni("/tmp", "*.txt", "3000", "ENG"));
     IniLesen();
     const auto form = CreateForm<TF_Menu>();
     EXPECT_EQ(form->Men_Datei->title(), "File");
@@ -262,7 +262,7 @@ TEST_F(MainWindow, EnglishTextsComeFromTheEnglishSection) {
 TEST_F(MainWindow, FixedWidthCaptionsFitInBothLanguages) {
     for (const char* language : {"DEU", "ENG"}) {
         SCOPED_TRACE(language);
-        TemporaryWorkingDirectory cwd(BeispielIni("/tmp", "*.txt", "3000", language));
+        TemporaryWorkingDirectory cwd(SampleIni("/tmp", "*.txt", "3000", language));
         IniLesen();
         const auto form = ShownMainWindow();
         for (QWidget* control : std::initializer_list<QWidget*>{
@@ -338,7 +338,7 @@ TEST_F(MainWindow, ChooserStartsAtTheFieldAndLeavesTheWorkingDirectory) {
     EXPECT_EQ(Settings.AktDir, tree.FilePath(QStringLiteral("start/inner")));
 }
 
-TEST_F(MainWindow, EndeAndTheFrameCloseTheModalWindow) {
+TEST_F(MainWindow, ExitAndTheFrameCloseTheModalWindow) {
     for (const bool byMenu : {true, false}) {
         auto form = CreateForm<TF_Menu>();
         QTimer::singleShot(0, form.get(), [&form, byMenu] {

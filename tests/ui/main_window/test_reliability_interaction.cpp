@@ -28,7 +28,7 @@
 
 namespace {
 
-using test_support::BeispielIni;
+using test_support::SampleIni;
 using test_support::TemporaryWorkingDirectory;
 
 struct Command {
@@ -100,7 +100,7 @@ const Command kCommands[] = {
 class CommandDuringSearch : public test_support::MainWindowTest,
                             public testing::WithParamInterface<Command> {
   protected:
-    CommandDuringSearch() : MainWindowTest(BeispielIni()) {}
+    CommandDuringSearch() : MainWindowTest(SampleIni()) {}
 
     void SetUp() override {
         // Six directories of one 100-byte file each: the walk lets events run
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandDuringSearch, testing::ValuesIn(kComma
 
 class WindowTeardown : public test_support::MainWindowTest {
   protected:
-    WindowTeardown() : MainWindowTest(BeispielIni()) {}
+    WindowTeardown() : MainWindowTest(SampleIni()) {}
 };
 
 // Found by UndefinedBehaviorSanitizer: destroying the window while its mask

@@ -31,7 +31,7 @@
 
 namespace {
 
-using test_support::BeispielIni;
+using test_support::SampleIni;
 
 enum class Writer { SearchStart, Language };
 enum class Change { Deleted, ReadOnly, DiskFull };
@@ -47,7 +47,7 @@ void PrintTo(const RunningCase& c, std::ostream* os) { *os << c.name; }
 class SettingsChangedWhileRunning : public test_support::MainWindowTest,
                                     public testing::WithParamInterface<RunningCase> {
   protected:
-    SettingsChangedWhileRunning() : MainWindowTest(BeispielIni()) {}
+    SettingsChangedWhileRunning() : MainWindowTest(SampleIni()) {}
 
     void SetUp() override {
         Settings = {};
@@ -248,7 +248,7 @@ class FullFileSystem : public testing::TestWithParam<FullCase> {
         ASSERT_TRUE(QDir::setCurrent(QFile::decodeName(mountPoint_)));
         ASSERT_TRUE(QDir().mkdir(QStringLiteral("root")));
         ASSERT_TRUE(WriteHere("root/a.txt", "abc"));
-        ASSERT_TRUE(WriteHere("kelmora.ini", BeispielIni(mountPoint_ + "/root", "*.txt", "0")));
+        ASSERT_TRUE(WriteHere("kelmora.ini", SampleIni(mountPoint_ + "/root", "*.txt", "0")));
     }
     void TearDown() override {
         form_.reset();

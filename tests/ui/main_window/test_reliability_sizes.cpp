@@ -21,8 +21,8 @@
 
 namespace {
 
-using test_support::BeispielIni;
 using test_support::MainWindowSession;
+using test_support::SampleIni;
 
 constexpr off_t kFourExbibytes = off_t{4} << 60;
 
@@ -45,7 +45,7 @@ TEST_P(HugeTotals, StatusLineShowsTheTrueSum) {
         if (::ftruncate(file.get(), kFourExbibytes) != 0) GTEST_SKIP() << "no 4 EiB sparse files";
     }
 
-    MainWindowSession window(BeispielIni(QFile::encodeName(sparse.path()), "*.txt"));
+    MainWindowSession window(SampleIni(QFile::encodeName(sparse.path()), "*.txt"));
     ASSERT_TRUE(window.ReadSettings());
     ASSERT_TRUE(window.ShowWindow());
     MessageBoxCatcher catcher;

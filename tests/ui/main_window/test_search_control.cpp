@@ -409,7 +409,7 @@ class NonUtf8StartDirectory : public test_support::MainWindowTest,
         ::close(fd);
         const QByteArray stored = QByteArray(GetParam()).replace("DIR", dir_);
         ASSERT_TRUE(
-            cwd_.Write(QStringLiteral("kelmora.ini"), test_support::BeispielIni(stored, "*.txt")));
+            cwd_.Write(QStringLiteral("kelmora.ini"), test_support::SampleIni(stored, "*.txt")));
         ASSERT_TRUE(cwd_.Write(QStringLiteral("typed/b.txt"), "b"));
         OpenWindow();
     }

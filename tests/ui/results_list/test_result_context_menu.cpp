@@ -37,9 +37,9 @@
 
 namespace {
 
-using test_support::BeispielIni;
 using test_support::ChooseByKeys;
 using test_support::OpenedPopupMenu;
+using test_support::SampleIni;
 
 // Bytes that are not UTF-8, a blank and a percent sign.
 const QByteArray kOddName = "caf\xE9 50%.txt";
@@ -47,7 +47,7 @@ const QByteArray kOddName = "caf\xE9 50%.txt";
 class ResultContextMenu : public test_support::MainWindowTest,
                           public testing::WithParamInterface<const char*> {
   protected:
-    ResultContextMenu() : MainWindowTest(BeispielIni("/", "*.*", "3000", GetParam())) {}
+    ResultContextMenu() : MainWindowTest(SampleIni("/", "*.*", "3000", GetParam())) {}
 
     static void SetUpTestSuite() {
         // Read once, at the program's first use of the bus: no file manager
@@ -127,7 +127,7 @@ class ResultContextMenu : public test_support::MainWindowTest,
 INSTANTIATE_TEST_SUITE_P(Languages, ResultContextMenu, testing::Values("DEU", "ENG", "FRA"));
 
 TEST_P(ResultContextMenu, ItemsOnAFileLineAndOnASeparator) {
-    const bool deutsch = QLatin1String(GetParam()) == QLatin1String("DEU");
+    const bool german = QLatin1String(GetParam()) == QLatin1String("DEU");
     List().SetItemIndex(0);
     QMenu* menu = RightClick(1);
     ASSERT_NE(menu, nullptr);
@@ -136,13 +136,13 @@ TEST_P(ResultContextMenu, ItemsOnAFileLineAndOnASeparator) {
     EXPECT_EQ(PaneHeading(), "plain.txt");
     EXPECT_EQ(
         Items(menu),
-        deutsch ? QStringList({"Öffnen", "Öffnen mit…", "Im Dateimanager zeigen", "Eigenschaften",
-                               "-", "Pfad kopieren", "Namen kopieren", "Ordnerpfad kopieren",
-                               "Datei kopieren", "-", "In den Papierkorb verschieben", "-",
-                               "Liste speichern unter…", "Liste mit Details speichern…"})
-                : QStringList({"Open", "Open with…", "Show in file manager", "Properties", "-",
-                               "Copy path", "Copy name", "Copy folder path", "Copy file", "-",
-                               "Move to Trash", "-", "Save list as…", "Save list with details…"}));
+        german ? QStringList({"Öffnen", "Öffnen mit…", "Im Dateimanager zeigen", "Eigenschaften",
+                              "-", "Pfad kopieren", "Namen kopieren", "Ordnerpfad kopieren",
+                              "Datei kopieren", "-", "In den Papierkorb verschieben", "-",
+                              "Liste speichern unter…", "Liste mit Details speichern…"})
+               : QStringList({"Open", "Open with…", "Show in file manager", "Properties", "-",
+                              "Copy path", "Copy name", "Copy folder path", "Copy file", "-",
+                              "Move to Trash", "-", "Save list as…", "Save list with details…"}));
     ASSERT_NE(menu->defaultAction(), nullptr);
     EXPECT_EQ(menu->defaultAction()->objectName(), "resultOpen");
     menu->close();
@@ -152,8 +152,8 @@ TEST_P(ResultContextMenu, ItemsOnAFileLineAndOnASeparator) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(List().ItemIndex(), 2);
     EXPECT_EQ(Items(menu),
-              deutsch ? QStringList({"Liste speichern unter…", "Liste mit Details speichern…"})
-                      : QStringList({"Save list as…", "Save list with details…"}));
+              german ? QStringList({"Liste speichern unter…", "Liste mit Details speichern…"})
+                     : QStringList({"Save list as…", "Save list with details…"}));
     menu->close();
 
     // The menus of the window keep their items.
@@ -530,9 +530,9 @@ TEST_P(ResultContextMenu, ListWithDetailsIsCsvReadWhenSaving) {
                   ",5,2023-07-22T06:26:40+02:00\r\n\"" + dir_ +
                   "/sub dir/a,b \"\"q\"\"\nc.txt\",0,2001-09-09T03:46:40+02:00\r\n" + gone +
                   ",,\r\n");
-    const bool deutsch = QLatin1String(GetParam()) == QLatin1String("DEU");
-    EXPECT_EQ(title, deutsch ? "Liste mit Details speichern" : "Save list with details");
-    EXPECT_TRUE(proposed.endsWith(deutsch ? "/kelmora-liste.csv" : "/kelmora-list.csv"));
+    const bool german = QLatin1String(GetParam()) == QLatin1String("DEU");
+    EXPECT_EQ(title, german ? "Liste mit Details speichern" : "Save list with details");
+    EXPECT_TRUE(proposed.endsWith(german ? "/kelmora-liste.csv" : "/kelmora-list.csv"));
 
     // A failure is reported as for the plain list, and nothing is written.
     const SaveNameChooser failing = SetSaveNameChooser(
@@ -547,10 +547,10 @@ TEST_P(ResultContextMenu, ListWithDetailsIsCsvReadWhenSaving) {
 TEST_P(ResultContextMenu, PropertiesWithoutAFileManagerSaySo) {
     MessageBoxCatcher catcher;
     Choose(RightClick(0), "resultProperties");
-    const bool deutsch = QLatin1String(GetParam()) == QLatin1String("DEU");
+    const bool german = QLatin1String(GetParam()) == QLatin1String("DEU");
     EXPECT_EQ(catcher.MessageTexts(),
-              QStringList({QString(deutsch ? "Kein Dateimanager zeigt die Eigenschaften von:"
-                                           : "No file manager shows the properties of:") +
+              QStringList({QString(german ? "Kein Dateimanager zeigt die Eigenschaften von:"
+                                          : "No file manager shows the properties of:") +
                            "\n" + QFile::decodeName(odd_)}));
 }
 

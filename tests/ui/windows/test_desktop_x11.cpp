@@ -28,7 +28,7 @@ void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(
 
 namespace {
 
-using test_support::BeispielIni;
+using test_support::SampleIni;
 using test_support::TemporaryWorkingDirectory;
 
 QString Run(const QString& program, const QStringList& arguments) {
@@ -89,7 +89,7 @@ class OnX11 : public testing::Test {
         ASSERT_FALSE(Settings.IniMissing);
     }
 
-    TemporaryWorkingDirectory cwd_{BeispielIni("/", "*.*", "3000", "ENG")};
+    TemporaryWorkingDirectory cwd_{SampleIni("/", "*.*", "3000", "ENG")};
 };
 
 // The main window was a dialog (window type DIALOG, close button only) and sat

@@ -29,16 +29,16 @@
 
 namespace {
 
-using test_support::BeispielIni;
 using test_support::MainWindowSession;
+using test_support::SampleIni;
 
 // Starts the program's state from a settings file on a screen of the given
 // size, as the main sequence does.
 class Started : public testing::Test {
   protected:
     void Start(QSize screen, const QByteArray& languageCode = "DEU") {
-        session_ = std::make_unique<MainWindowSession>(
-            BeispielIni("/", "*.*", "3000", languageCode), screen);
+        session_ = std::make_unique<MainWindowSession>(SampleIni("/", "*.*", "3000", languageCode),
+                                                       screen);
         ASSERT_TRUE(session_->ReadSettings());
     }
 

@@ -33,9 +33,9 @@
 
 namespace {
 
-using test_support::BeispielIni;
 using test_support::ChooseByKeys;
 using test_support::OpenedPopupMenu;
+using test_support::SampleIni;
 
 const QString kViewer = QStringLiteral("Kelmora Stand-in viewer");
 const QString kRecorder = QStringLiteral("Kelmora Stand-in recorder");
@@ -114,7 +114,7 @@ int RecorderRow(const QStringList& apps) { return int(apps.indexOf(kRecorder)); 
 
 class OpenWithDialog : public test_support::MainWindowTest {
   protected:
-    OpenWithDialog() : MainWindowTest(BeispielIni("/", "*.*")) {}
+    OpenWithDialog() : MainWindowTest(SampleIni("/", "*.*")) {}
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(OpenWindow());

@@ -283,11 +283,11 @@ TEST_F(SettingsFileTest, Utf16WithoutMarkGetsItsMarkOnlyWhenItWouldNotBeRecognis
     const QString once = QStringLiteral("[A]\r\nk=\u4E2D\u6587\r\nm=x\r\n");
     EXPECT_EQ(Shown(ReadFile(Path())), Shown(Utf16File(once, true).mid(2)));
 
-    const QString lang(14, QChar(0x4E2D));
-    SettingsFile(Path()).WriteString("A", "m", lang);
-    const QString twice = QStringLiteral("[A]\r\nk=\u4E2D\u6587\r\nm=") + lang + "\r\n";
+    const QString longText(14, QChar(0x4E2D));
+    SettingsFile(Path()).WriteString("A", "m", longText);
+    const QString twice = QStringLiteral("[A]\r\nk=\u4E2D\u6587\r\nm=") + longText + "\r\n";
     EXPECT_EQ(Shown(ReadFile(Path())), Shown(Utf16File(twice, true)));
-    EXPECT_EQ(SettingsFile(Path()).ReadString("A", "m", {}), lang);
+    EXPECT_EQ(SettingsFile(Path()).ReadString("A", "m", {}), longText);
 }
 
 TEST_F(SettingsFileTest, Utf16WithOddByteCountIsUnreadable) {
