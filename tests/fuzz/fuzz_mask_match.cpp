@@ -50,6 +50,17 @@ std::size_t WellFormedLength(std::string_view bytes, std::size_t at) {
     return 0;
 }
 
+// The code point of a sequence WellFormedLength accepted. Decoded by hand:
+// QString::fromUtf8 drops a leading U+FEFF, which in a file name is a character.
+char32_t DecodeWellFormed(std::string_view sequence) {
+    constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t value = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size()];
+    for (const char next : sequence.substr(1)) {
+        value = (value << 6) | (static_cast<unsigned char>(next) & 0x3F);
+    }
+    return value;
+}
+
 // The name's characters; nullopt stands for a byte that does not decode.
 std::vector<std::optional<char32_t>> Characters(std::string_view bytes) {
     std::vector<std::optional<char32_t>> characters;
@@ -60,8 +71,7 @@ std::vector<std::optional<char32_t>> Characters(std::string_view bytes) {
             ++at;
             continue;
         }
-        const QString one = QString::fromUtf8(bytes.data() + at, static_cast<qsizetype>(length));
-        characters.push_back(one.toUcs4().front());
+        characters.push_back(DecodeWellFormed(bytes.substr(at, length)));
         at += length;
     }
     return characters;

@@ -75,8 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"??", "\xE2\x82", true},  // cut-off sequence: two characters
         MaskCase{"?", "\xE2\x82", false}, MaskCase{"??", "\xC0\xAF", true},  // overlong form of "/"
         MaskCase{"???", "\xED\xA0\x80", true},                               // an encoded surrogate
-        MaskCase{"\xEF\xBF\xBD", "\xFF", false}  // U+FFFD in the mask is a character
-        ));
+        MaskCase{"\xEF\xBF\xBD", "\xFF", false},  // U+FFFD in the mask is a character
+        MaskCase{"?x", "\xEF\xBB\xBFx", true},    // a leading U+FEFF is a character too
+        MaskCase{"x", "\xEF\xBB\xBFx", false}));
 
 // The greedy method returns to the last star only; a backtracking matcher
 // would take exponential time on these.
