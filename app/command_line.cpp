@@ -2,11 +2,11 @@
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "file_name_text.h"
 #include "prog_version.h"
 #include "trimmed.h"
 #include "u_global.h"
@@ -77,8 +77,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
 }
 
 CommandLine ParseCommandLine(int argc, char** argv, const QByteArray& workingDirectory) {
-    CommandLine line =
-        ParseCommandLine(ArgumentsOf(argc, argv), QFile::decodeName(workingDirectory));
+    CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv), FileNameText(workingDirectory));
     if (!line.directory) return line;
     // The argument the directory came from, made absolute and cleaned as its
     // text was, byte for byte ("/" and "." are the same byte in every name).
@@ -86,7 +85,7 @@ CommandLine ParseCommandLine(int argc, char** argv, const QByteArray& workingDir
         const QByteArray given(argv[i]);
         const QByteArray absolute = given.startsWith('/') ? given : workingDirectory + '/' + given;
         const QByteArray bytes = QDir::cleanPath(QString::fromLatin1(absolute)).toLatin1();
-        if (QFile::decodeName(bytes) == *line.directory) {
+        if (FileNameText(bytes) == *line.directory) {
             line.directoryBytes = bytes;
             break;
         }
@@ -96,7 +95,7 @@ CommandLine ParseCommandLine(int argc, char** argv, const QByteArray& workingDir
 
 QStringList ArgumentsOf(int argc, char** argv) {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
+    for (int i = 0; i < argc; ++i) arguments << FileNameText(argv[i]);
     return arguments;
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <string_view>
 
+#include "file_name_text.h"
 #include "trimmed.h"
 #include "u_global.h"
 
@@ -11,7 +12,7 @@ TSettings Settings;
 
 QByteArray StartDirectoryPath(const QString& text) {
     const QByteArray& loaded = Settings.StartDirectoryBytes;
-    if (!loaded.isEmpty() && QFile::decodeName(loaded) == text) return loaded;
+    if (!loaded.isEmpty() && FileNameText(loaded) == text) return loaded;
     return QFile::encodeName(text);
 }
 
@@ -19,7 +20,7 @@ void TakeStartDirectory(const QString& text) {
     QByteArray& bytes = Settings.StartDirectoryBytes;
     // A byte of 0 to 32 reads as the character of that code and every other
     // byte as a character above 32, so both trims remove the same ends.
-    if (!bytes.isEmpty() && QFile::decodeName(bytes) == text) {
+    if (!bytes.isEmpty() && FileNameText(bytes) == text) {
         const std::string_view rest =
             Trimmed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         bytes = QByteArray(rest.data(), static_cast<qsizetype>(rest.size()));

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "file_name_text.h"
 #include "platform/file_info.h"
 
 QString AttributeWord(std::uint32_t attributes) {
@@ -23,6 +24,6 @@ QString AttributeWord(std::uint32_t attributes) {
 
 QString FileAttribute(const QByteArray& fileName) {
     const auto entry = file_info::LookUp(fileName);
-    if (!entry) return QStringLiteral("Error reading attributes of ") + QString::fromUtf8(fileName);
+    if (!entry) return QStringLiteral("Error reading attributes of ") + FileNameText(fileName);
     return AttributeWord(entry->attributes);
 }

@@ -5,6 +5,7 @@
 #include "datei_groesse.h"
 #include "datei_laenge.h"
 #include "file_attribute.h"
+#include "file_name_text.h"
 #include "file_times.h"
 #include "result_line_parts.h"
 #include "text_preview.h"
@@ -38,8 +39,8 @@ void StopAt(FileDetails& details, FileDetails::Stop stop) {
 FileDetails GatherFileDetails(const QByteArray& resultLine) {
     const ResultLineParts parts = SplitResultLine(resultLine);
     FileDetails details;
-    details.name = QString::fromUtf8(parts.name);
-    details.directory = QString::fromUtf8(parts.directory);
+    details.name = FileNameText(parts.name);
+    details.directory = FileNameText(parts.directory);
     details.sizeText = DateiGroesse(double(DateiLaenge(resultLine)));
     auto& v = details.versionStrings;
     VersionInfoLesen(resultLine, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);

@@ -14,6 +14,8 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+
+#include "file_name_text.h"
 #endif
 
 namespace {
@@ -22,9 +24,7 @@ bool IsBlank(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' '; });
 }
 
-QString Decoded(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+QString Decoded(std::string_view bytes) { return FileNameText(bytes); }
 
 // Qt's C locale has no collation of its own: its sort keys are the bytes,
 // case and all, whatever the case sensitivity says. The root collation, which

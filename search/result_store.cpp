@@ -1,5 +1,7 @@
 #include "result_store.h"
 
+#include "file_name_text.h"
+
 void ResultStore::Append(std::string_view bytes) {
     bytes_.Append(bytes.data(), bytes.size());
     ends_.PushBack(bytes_.size());
@@ -59,5 +61,5 @@ std::string_view ResultStore::BytesAt(std::size_t index) const {
 
 QString ResultStore::TextAt(std::size_t index) const {
     const std::string_view bytes = BytesAt(index);
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return FileNameText(bytes);
 }

@@ -3,12 +3,12 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
-#include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <memory>
 
 #include "desktop/file_manager.h"
+#include "file_name_text.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ QIcon IconOf(GAppInfo* app) {
     }
     if (G_IS_FILE_ICON(icon)) {
         const GText path(g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon))));
-        if (path) return QIcon(QFile::decodeName(path.get()));
+        if (path) return QIcon(FileNameText(path.get()));
     }
     return {};
 }

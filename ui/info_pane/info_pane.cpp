@@ -3,6 +3,7 @@
 #include <array>
 
 #include "file_details.h"
+#include "file_name_text.h"
 #include "info_pane/pane_label.h"
 #include "info_pane/rich_memo.h"
 #include "result_line_parts.h"
@@ -92,8 +93,7 @@ void ShowFileDetails(RichMemo& pane, const FileDetails& details) {
 
 void ShowFileDetailsPending(RichMemo& pane, const QByteArray& resultLine, const QString& note) {
     const ResultLineParts parts = SplitResultLine(resultLine);
-    ShowHeadingAndDirectory(pane, QString::fromUtf8(parts.name),
-                            QString::fromUtf8(parts.directory));
+    ShowHeadingAndDirectory(pane, FileNameText(parts.name), FileNameText(parts.directory));
     pane.AppendLine(QString());
     pane.AppendLine(note);
 }

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -17,6 +16,7 @@
 #include "desktop/desktop_apps.h"
 #include "desktop/desktop_trash.h"
 #include "desktop/file_manager.h"
+#include "file_name_text.h"
 #include "file_system_questions.h"
 #include "platform/file_info.h"
 #include "results_list/result_list_box.h"
@@ -211,7 +211,7 @@ class ResultListActions : public QObject {
     void OpenChecked(const QByteArray& line, bool exists) const {
         if (!exists) {
             toolkit::MessageBox(QString::fromUtf8(texts_.fileMissing) + QLatin1Char('\n') +
-                                QFile::decodeName(line));
+                                FileNameText(line));
             return;
         }
         file_manager::OpenItem(line, language_);
@@ -221,7 +221,7 @@ class ResultListActions : public QObject {
         // The list may be gone when a late error reply comes.
         const QPointer<ResultListBox> list(list_);
         const QString message =
-            QString::fromUtf8(texts_.noProperties) + QLatin1Char('\n') + QFile::decodeName(line);
+            QString::fromUtf8(texts_.noProperties) + QLatin1Char('\n') + FileNameText(line);
         file_manager::ShowProperties(line, [list, message] {
             if (list) toolkit::RunGuarded([&message] { toolkit::MessageBox(message); });
         });
@@ -246,7 +246,7 @@ class ResultListActions : public QObject {
     void Trashed(const QByteArray& line, const QString& reason) {
         if (!reason.isEmpty()) {
             toolkit::MessageBox(QString::fromUtf8(texts_.trashFailed) + QLatin1Char('\n') +
-                                QFile::decodeName(line) + QLatin1Char('\n') + reason);
+                                FileNameText(line) + QLatin1Char('\n') + reason);
             return;
         }
         // The pane shows the selected line's file.

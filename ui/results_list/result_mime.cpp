@@ -1,14 +1,13 @@
 #include "results_list/result_mime.h"
 
-#include <QFile>
-
 #include "desktop/file_manager.h"
+#include "file_name_text.h"
 #include "result_line_parts.h"
 
 namespace result_mime {
 namespace {
 
-bool IsUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; }
+bool IsUtf8(const QByteArray& bytes) { return FileNameText(bytes).toUtf8() == bytes; }
 
 // One URL and the line end text/uri-list asks for.
 QByteArray UriList(const QByteArray& path) {
@@ -41,7 +40,7 @@ std::unique_ptr<QMimeData> ClipboardData(const QByteArray& line, Part part) {
             break;
     }
     auto data = std::make_unique<QMimeData>();
-    data->setText(QFile::decodeName(bytes));
+    data->setText(FileNameText(bytes));
     if (!IsUtf8(line)) {
         data->setData(QStringLiteral("text/uri-list"),
                       UriList(part == Part::Folder ? FolderOf(line) : line));
@@ -59,7 +58,7 @@ std::unique_ptr<QMimeData> FileClipboardData(const QByteArray& line) {
 std::unique_ptr<QMimeData> DragData(const QByteArray& line) {
     auto data = std::make_unique<QMimeData>();
     data->setData(QStringLiteral("text/uri-list"), UriList(line));
-    data->setText(QFile::decodeName(line));
+    data->setText(FileNameText(line));
     return data;
 }
 

@@ -1,13 +1,13 @@
 #include "widgets/file_dialog_run.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileSystemModel>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 #include <vector>
 
+#include "file_name_text.h"
 #include "file_system_questions.h"
 #include "platform/empty_folder.h"
 #include "widgets/answering_directory.h"
@@ -67,7 +67,7 @@ void MakeRestFolder() {
         path, [path] { return MakeEmptyFolder(path); },
         [path](bool ok) {
             // As Qt's model names the folder it has listed.
-            RestFolder() = ok ? QDir::cleanPath(QFile::decodeName(path)) : QString();
+            RestFolder() = ok ? QDir::cleanPath(FileNameText(path)) : QString();
             for (Pooled& entry : Pool()) {
                 if (entry.dialog && !entry.dialog->isVisible()) SendToRest(*entry.dialog);
             }

@@ -6,6 +6,7 @@
 #include <QStandardItemModel>
 #include <algorithm>
 
+#include "file_name_text.h"
 #include "file_system_questions.h"
 #include "subfolders.h"
 
@@ -76,8 +77,8 @@ class FolderCompletion : public QObject {
         folders_->clear();
         for (const QByteArray& name : names_) {
             if (!hidden && name.startsWith('.')) continue;
-            auto* item = new QStandardItem(QFile::decodeName(name));
-            item->setData(folder + QFile::decodeName(name), kPathRole);
+            auto* item = new QStandardItem(FileNameText(name));
+            item->setData(folder + FileNameText(name), kPathRole);
             item->setEditable(false);
             folders_->appendRow(item);
         }

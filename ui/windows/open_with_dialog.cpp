@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/desktop_apps.h"
+#include "file_name_text.h"
 #include "texts/interface_texts.h"
 #include "toolkit.h"
 
@@ -44,7 +44,7 @@ QString AskForApp(QWidget* parent, const QByteArray& path, const QByteArray& mim
     dialog.setObjectName(QStringLiteral("openWithDialog"));
     dialog.setWindowTitle(QString::fromUtf8(texts.openWithTitle));
     // Named as the desktop's own choosers name it: the file and its type.
-    const QString name = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+    const QString name = FileNameText(path.mid(path.lastIndexOf('/') + 1));
     auto* heading = new QLabel(
         QString::fromUtf8(texts.openWithFile).arg(name, TypeDescription(mimeType)), &dialog);
     heading->setObjectName(QStringLiteral("openWithFile"));

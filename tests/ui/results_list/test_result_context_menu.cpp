@@ -244,6 +244,16 @@ TEST_P(ResultContextMenu, CopiesPathNameAndFolderWithTheExactBytes) {
     EXPECT_EQ(clipboard->text(), cases[0].text);
 }
 
+// A name may start with U+FEFF, which Qt takes for a byte-order mark in bytes:
+// the name copied must still be the file's.
+TEST(ResultClipboard, ANameStartingWithZeroWidthNoBreakSpaceIsCopiedWhole) {
+    const QByteArray line = "/tmp/d/\xEF\xBB\xBFx.txt";
+    const QString name = QChar(0xFEFF) + QStringLiteral("x.txt");
+    EXPECT_EQ(result_mime::ClipboardData(line, result_mime::Part::Name)->text(), name);
+    EXPECT_EQ(result_mime::ClipboardData(line, result_mime::Part::Path)->text(), "/tmp/d/" + name);
+    EXPECT_FALSE(result_mime::ClipboardData(line, result_mime::Part::Name)->hasUrls());
+}
+
 // What a drag carried.
 struct DragSeen {
     bool started = false;

@@ -1,5 +1,5 @@
 // Folder completion in the directory field: only folders are offered, hidden
-// ones only once the part typed begins with a dot.
+// ones only once the part typed begins with a dot, each under its whole name.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,12 @@ QStringList Offered(QLineEdit& edit, const QString& typed) {
 TEST(FolderCompletion, OffersFoldersAndHiddenOnesOnlyAfterADot) {
     QTemporaryDir root;
     const QDir dir(root.path());
-    for (const char* folder : {"alpha", "beta", ".hidden", ".also"}) dir.mkpath(folder);
+    // A name may start with U+FEFF, which Qt takes for a byte-order mark in bytes.
+    const QString bom = QChar(0xFEFF) + QStringLiteral("bom");
+    for (const QString& folder : {QStringLiteral("alpha"), QStringLiteral("beta"),
+                                  QStringLiteral(".hidden"), QStringLiteral(".also"), bom}) {
+        ASSERT_TRUE(dir.mkpath(folder));
+    }
     QFile file(dir.filePath("afile"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -56,7 +61,7 @@ TEST(FolderCompletion, OffersFoldersAndHiddenOnesOnlyAfterADot) {
         QStringList offered;
     };
     const QString base = root.path() + "/";
-    for (const Case& c : {Case{base + "a", {"alpha"}}, Case{base, {"alpha", "beta"}},
+    for (const Case& c : {Case{base + "a", {"alpha"}}, Case{base, {"alpha", "beta", bom}},
                           Case{base + ".", {".also", ".hidden"}}, Case{base + ".h", {".hidden"}}}) {
         SCOPED_TRACE(c.typed.toStdString());
         EXPECT_EQ(Offered(edit, c.typed), c.offered);
