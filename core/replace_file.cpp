@@ -53,7 +53,7 @@ QByteArray FileName(const QByteArray& path) { return path.mid(path.lastIndexOf('
 
 class ReplaceCategory : public std::error_category {
   public:
-    const char* name() const noexcept override { return "datei_ersetzen"; }
+    const char* name() const noexcept override { return "replace_file"; }
     std::string message(int reason) const override {
         const char* kind = nullptr;
         switch (static_cast<ReplaceRefused>(reason)) {

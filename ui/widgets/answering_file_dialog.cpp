@@ -40,11 +40,7 @@ AnsweringFileDialog::AnsweringFileDialog(Kind kind)
     connect(name_, &QLineEdit::textChanged, this, [this] { KeepAcceptButton(); });
     // A name typed after a pick in the list is what is meant, as in Qt's
     // field, whose typing changes the list's selection.
-    connect(name_, &QLineEdit::textEdited, this, [this] {
-        if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
-            if (list->selectionModel() != nullptr) list->selectionModel()->clearSelection();
-        }
-    });
+    connect(name_, &QLineEdit::textEdited, this, [this] { ClearPick(); });
     qtName_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     auto* grid = qobject_cast<QGridLayout*>(layout());
     if (qtName_ != nullptr && grid != nullptr) {
@@ -109,14 +105,24 @@ QString AnsweringFileDialog::TypedPath() const {
     return QDir::cleanPath(QDir::isAbsolutePath(text) ? text : folder + QLatin1Char('/') + text);
 }
 
+// The selection of Qt's list of the folder shown, if it has one.
+QItemSelectionModel* AnsweringFileDialog::ListSelection() const {
+    const auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    return list != nullptr ? list->selectionModel() : nullptr;
+}
+
+void AnsweringFileDialog::ClearPick() {
+    if (QItemSelectionModel* selection = ListSelection()) selection->clearSelection();
+}
+
 // The folder picked in the save dialog's list, if one is. The chooser needs
 // none: Qt writes a picked folder's name into its field, and so into ours.
 QString AnsweringFileDialog::PickedFolder() const {
     if (kind_ != Kind::SaveFile) return {};
-    const auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    const QItemSelectionModel* selection = ListSelection();
     const auto* model = findChild<QFileSystemModel*>();
-    if (list == nullptr || model == nullptr || list->selectionModel() == nullptr) return {};
-    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    if (selection == nullptr || model == nullptr) return {};
+    const QModelIndexList rows = selection->selectedRows();
     // What Qt's model has listed knows whether it is a folder: asks nothing.
     if (rows.size() != 1 || !model->isDir(rows.first())) return {};
     return QDir::cleanPath(directory().absolutePath() + QLatin1Char('/') +
@@ -151,8 +157,8 @@ void AnsweringFileDialog::AnsweredPicked(const QString& path, PathKind kind) {
         // The button clicked may be disabled meanwhile, and Return then
         // would reach Cancel: it goes to the name, as after a typed folder.
         name_->setFocus();
-    } else if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
-        if (list->selectionModel() != nullptr) list->selectionModel()->clearSelection();
+    } else {
+        ClearPick();
     }
 }
 

@@ -27,6 +27,7 @@
 #include "platform/path_kind.h"
 
 class QAbstractButton;
+class QItemSelectionModel;
 class QLabel;
 class QLineEdit;
 
@@ -59,6 +60,8 @@ class AnsweringFileDialog : public QFileDialog {
   private:
     QString TypedPath() const;
     QString PickedFolder() const;
+    QItemSelectionModel* ListSelection() const;
+    void ClearPick();
     void Answered(const QString& path, PathKind kind);
     void AnsweredPicked(const QString& path, PathKind kind);
     void Take(const QString& path);
