@@ -99,6 +99,8 @@ TEST(CommandLine, DirectoryKeepsItsBytes) {
         {{"/abs/x\xFE/../y\xFF/", "*.txt"}, "/abs/y\xFF"},
         {{"--", "-\xE9"}, "/work dir\xFF/-\xE9"},
         {{"plain"}, "/work dir\xFF/plain"},
+        // A leading U+FEFF and a cut-off sequence at the end: both stay.
+        {{"\xEF\xBB\xBF\xE9"}, "/work dir\xFF/\xEF\xBB\xBF\xE9"},
     };
     for (const BytesCase& c : cases) {
         std::vector<char*> argv{const_cast<char*>("kelmora")};

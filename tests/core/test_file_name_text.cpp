@@ -34,6 +34,14 @@ TEST(FileNameText, KeepsEveryCharacterOfTheName) {
          {QByteArray("caf\xE9"), QByteArray("\xFF\xEF\xBB\xBF"), QByteArray("\xEF\xBB")}) {
         EXPECT_EQ(FileNameText(bytes), QFile::decodeName(bytes)) << bytes.toHex().toStdString();
     }
+    // So they do after a leading U+FEFF, also a cut-off sequence at the end,
+    // which would otherwise be lost and the text name another file.
+    for (const QByteArray& rest :
+         {QByteArray("\xE9"), QByteArray("caf\xE9"), QByteArray("\xEF\xBB"), QByteArray("a\xFFb"),
+          QByteArray("\xF0\x9F\x98")}) {
+        EXPECT_EQ(FileNameText("\xEF\xBB\xBF" + rest), QChar(0xFEFF) + QFile::decodeName(rest))
+            << rest.toHex().toStdString();
+    }
 }
 
 }  // namespace
