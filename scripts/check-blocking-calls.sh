@@ -31,7 +31,6 @@ allowed=(
     "toolkit/ini_lesen.cpp|::stat(kIniName|the settings file in the working directory, at start, before any window"
     "app/main.cpp|std::filesystem::current_path|the working directory's name (getcwd), before any window; asks no file system"
     "app/main.cpp|QDir::currentPath()|the working directory's name (getcwd), before any window; asks no file system"
-    "ui/desktop/file_manager_freedesktop.cpp|QDir::currentPath()|the working directory's name (getcwd); asks no file system"
     "ui/widgets/directory_edit.cpp|QDir::currentPath()|the working directory's name (getcwd); asks no file system"
     "ui/widgets/directory_edit.cpp|QDir::setCurrent(workingDirectory)|back to the working directory the program runs in, which answered at start"
     "ui/widgets/file_dialog_run.cpp|findChild<QFileSystemModel*>()|Qt's own model of a file dialog, found to watch a signal; asks nothing"

@@ -16,12 +16,14 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <cstdlib>
 #include <memory>
 
 #include "child_process.h"
@@ -252,6 +254,20 @@ TEST(ResultClipboard, ANameStartingWithZeroWidthNoBreakSpaceIsCopiedWhole) {
     EXPECT_EQ(result_mime::ClipboardData(line, result_mime::Part::Name)->text(), name);
     EXPECT_EQ(result_mime::ClipboardData(line, result_mime::Part::Path)->text(), "/tmp/d/" + name);
     EXPECT_FALSE(result_mime::ClipboardData(line, result_mime::Part::Name)->hasUrls());
+}
+
+// A line is relative when the start folder was; Open, Trash and the rest then
+// need the working directory's own bytes, also where they are not UTF-8.
+TEST(ResultPath, RelativeLineJoinsTheWorkingDirectoryAsItsBytes) {
+    const QTemporaryDir temporary;
+    const QByteArray folder = QFile::encodeName(temporary.path()) + "/w\xE9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    char* before = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+    const QByteArray absolute = file_manager::AbsolutePath("sub/f.txt");
+    EXPECT_EQ(::chdir(before), 0);
+    std::free(before);
+    EXPECT_EQ(absolute, folder + "/sub/f.txt");
 }
 
 // What a drag carried.
