@@ -1,10 +1,14 @@
 #include "widgets/directory_edit.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 
 #include "widgets/answering_directory.h"
 #include "widgets/file_dialog_run.h"
@@ -40,7 +44,11 @@ void TDirectoryEdit::RunDialog() {
     choosing_ = true;
     const auto done = qScopeGuard([this] { choosing_ = false; });
     // Every settings-file access is relative to the working directory, so a
-    // chooser that moved it would make later writes land in another file.
+    // chooser that moved it would make later writes land in another file. It
+    // goes back by its bytes: its name as text loses those that are not
+    // UTF-8, and may name another folder.
+    const std::unique_ptr<char, decltype(&std::free)> workingFolder(::getcwd(nullptr, 0),
+                                                                    &std::free);
     const QString workingDirectory = QDir::currentPath();
     const QString text = edit_->text();
     const QString start =
@@ -53,8 +61,9 @@ void TDirectoryEdit::RunDialog() {
     request.waitNote = waitNote_;
     const QString chosen = RunFileDialog(window(), request);
 
-    QDir::setCurrent(workingDirectory);
     if (!chosen.isEmpty()) edit_->setText(QDir::toNativeSeparators(chosen));
+    // A working directory removed meanwhile leaves no way back.
+    if (workingFolder && ::chdir(workingFolder.get()) != 0) return;
 }
 
 void TDirectoryEdit::resizeEvent(QResizeEvent* event) {
