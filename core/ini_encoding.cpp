@@ -1,5 +1,7 @@
 #include "ini_encoding.h"
 
+#include "file_name_text.h"
+
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -159,7 +161,7 @@ std::u16string ToUnits<char16_t>(const QString& text) {
 }
 
 QString ToText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return FileNameText(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 QString ToText(std::u16string_view text) {

@@ -42,7 +42,8 @@ QByteArray Encode(std::string_view text, IniEncoding encoding);
 QByteArray Encode(std::u16string_view text, IniEncoding encoding);
 
 // QString <-> code units. UTF-16 units are copied as they are, so a value
-// with a lone surrogate or a leading U+FEFF survives unchanged.
+// with a lone surrogate or a leading U+FEFF survives unchanged; UTF-8 is
+// decoded as a file name is (file_name_text.h), so a leading U+FEFF stays.
 template <typename Unit>
 std::basic_string<Unit> ToUnits(const QString& text);
 template <>

@@ -118,6 +118,12 @@ const ReadCase kReadCases[] = {
     {"SingleDoubleQuoteStays", "[Init]\nTitel=\"\n", "Init", "Titel", "\""},
     {"EmptyQuotesGiveEmpty", "[Init]\nTitel=''\n", "Init", "Titel", ""},
     {"MixedQuotesStay", "[Init]\nTitel='a\"\n", "Init", "Titel", "'a\""},
+    // A value may begin with U+FEFF (a folder's or a mask's first character):
+    // only the file's first bytes can be a byte-order mark.
+    {"LeadingZeroWidthNoBreakSpaceStays",
+     "[Verz]\nAktDir=\xEF\xBB\xBF"
+     "dir\n",
+     "Verz", "AktDir", QChar(0xFEFF) + QStringLiteral("dir")},
     {"EmptyValue", "[Init]\nTitel=\n", "Init", "Titel", ""},
     {"Utf8BomIsNoPartOfFirstName", "\xEF\xBB\xBF[Init]\nTitel=\xC3\x84\n", "Init", "Titel",
      "\u00C4"},
