@@ -245,9 +245,17 @@ QByteArray Encode(const std::u16string& units, Encoding encoding) {
     return Utf16Bytes(units, le, mark);
 }
 
-// False when the units have no QString that converts back to them.
+// False when the units have no QString that converts back to them. Each
+// leading U+FEFF is a character of the value: fromStdString would take the
+// first for a byte-order mark.
 bool ToQString(const std::string& units, QString& text) {
-    text = QString::fromStdString(units);
+    std::string_view rest = units;
+    text.clear();
+    while (rest.starts_with("\xEF\xBB\xBF")) {
+        text += QChar(0xFEFF);
+        rest.remove_prefix(3);
+    }
+    text += QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
     return text.toStdString() == units;
 }
 // Unit for unit: fromStdU16String would take a leading U+FEFF or U+FFFE for
