@@ -18,11 +18,11 @@
 
 int main(int argc, char** argv) {
     std::error_code savedErrno;
-    const std::string arbeitsverzeichnis = std::filesystem::current_path(savedErrno).native();
+    const std::string workingDirectory = std::filesystem::current_path(savedErrno).native();
     const CommandLine commandLine =
         ParseCommandLine(argc, argv,
                          savedErrno ? QFile::encodeName(QDir::currentPath())
-                                    : QByteArray::fromStdString(arbeitsverzeichnis));
+                                    : QByteArray::fromStdString(workingDirectory));
     if (!commandLine.run) return EndWithoutWindow(commandLine);
 
     // Qt gets the program's name only: every argument is the program's own,

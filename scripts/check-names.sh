@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 # German word parts: a trailing * takes every word that begins so, else the
 # word alone (so "Ende" flags `Ende`, not `Ended`).
-words='abbruch abschnitt* akt aktion alle anfang* angekommen ansicht anzahl art
+words='abbruch abschnitt* akt arbeit* aktion alle anfang* angekommen ansicht anzahl art
 barriere* beendet beispiel* besitzer betrag bild* bisher blaues datei* dauer davor
 deutsch* einheit* einricht* einstell* ende enthaelt englisch* ergebnis* erkenn*
 ersetz* erst* erwartet fehler* fremd* ganz* geladen gelesen gelber gemeldet geraet
