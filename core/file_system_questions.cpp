@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/path_walk.h"
+#include "platform/working_directory.h"
 
 namespace fs_questions {
 
@@ -115,10 +116,7 @@ Registry& TheRegistry() {
 
 QByteArray Absolute(const QByteArray& path) {
     if (path.startsWith('/')) return TidyPath(path);
-    // getcwd reads the kernel's own record of the folder, not the file system.
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) return TidyPath("/" + path);
-    return TidyPath(QByteArray(cwd) + '/' + path);
+    return TidyPath(WorkingDirectoryBytes() + '/' + path);
 }
 
 using LaneKey = std::pair<QByteArray, Work>;

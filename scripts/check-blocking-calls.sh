@@ -32,7 +32,7 @@ allowed=(
     "app/main.cpp|std::filesystem::current_path|the working directory's name (getcwd), before any window; asks no file system"
     "app/main.cpp|QDir::currentPath()|the working directory's name (getcwd), before any window; asks no file system"
     "ui/widgets/directory_edit.cpp|QDir::currentPath()|the working directory's name (getcwd); asks no file system"
-    "ui/widgets/directory_edit.cpp|::chdir(workingFolder.get())|back to the working directory the program runs in, which answered at start"
+    "ui/widgets/directory_edit.cpp|::chdir(workingFolder.constData())|back to the working directory the program runs in, which answered at start"
     "ui/widgets/file_dialog_run.cpp|findChild<QFileSystemModel*>()|Qt's own model of a file dialog, found to watch a signal; asks nothing"
     "ui/widgets/file_dialog_run.cpp|&QFileSystemModel::directoryLoaded|the signal that a listing arrived; asks nothing"
     "ui/widgets/file_dialog_run.cpp|MakeEmptyFolder(path)|the body of the question that makes the file dialogs' empty folder"

@@ -3,18 +3,15 @@
 // ShowItems fails (no bus, no service, an error reply) the file's folder goes
 // to the default handler, which reports what fails (desktop_opener.h).
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <cstdlib>
-#include <memory>
 #include <utility>
 
 #include "desktop/desktop_opener.h"
 #include "desktop/file_manager.h"
+#include "platform/working_directory.h"
 #include "result_line_parts.h"
 
 namespace file_manager {
@@ -69,10 +66,7 @@ void OpenUrl(const QUrl& url, const InterfaceTexts& language) {
 
 QByteArray AbsolutePath(const QByteArray& path) {
     if (path.startsWith('/')) return path;
-    // The working directory's own bytes: its name as text would lose those
-    // that are not UTF-8, and the path would name another file.
-    const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
-    return (folder ? QByteArray(folder.get()) : QByteArray()) + '/' + path;
+    return WorkingDirectoryBytes() + '/' + path;
 }
 
 QString FileUri(const QByteArray& absolutePath) {

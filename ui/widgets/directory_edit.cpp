@@ -6,10 +6,9 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QToolButton>
-#include <cstdlib>
 #include <limits>
-#include <memory>
 
+#include "platform/working_directory.h"
 #include "widgets/answering_directory.h"
 #include "widgets/file_dialog_run.h"
 #include "widgets/folder_completion.h"
@@ -47,8 +46,7 @@ void TDirectoryEdit::RunDialog() {
     // chooser that moved it would make later writes land in another file. It
     // goes back by its bytes: its name as text loses those that are not
     // UTF-8, and may name another folder.
-    const std::unique_ptr<char, decltype(&std::free)> workingFolder(::getcwd(nullptr, 0),
-                                                                    &std::free);
+    const QByteArray workingFolder = WorkingDirectoryBytes();
     const QString workingDirectory = QDir::currentPath();
     const QString text = edit_->text();
     const QString start =
@@ -63,7 +61,7 @@ void TDirectoryEdit::RunDialog() {
 
     if (!chosen.isEmpty()) edit_->setText(QDir::toNativeSeparators(chosen));
     // A working directory removed meanwhile leaves no way back.
-    if (workingFolder && ::chdir(workingFolder.get()) != 0) return;
+    if (!workingFolder.isEmpty() && ::chdir(workingFolder.constData()) != 0) return;
 }
 
 void TDirectoryEdit::resizeEvent(QResizeEvent* event) {
