@@ -11,14 +11,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <cstdlib>
-#include <memory>
 
+#include "platform/working_directory.h"
 #include "widgets/directory_edit.h"
 
 namespace {
-
-using CString = std::unique_ptr<char, decltype(&std::free)>;
 
 // The working directory's name is not UTF-8, and the folder beside it is
 // named as that name reads as text: going back by the text would land there.
@@ -28,7 +25,7 @@ TEST(DirectoryEdit, ChooserLeavesTheWorkingDirectoryByItsBytes) {
     const QByteArray working = base + "/w\xE9";
     ASSERT_EQ(::mkdir(working.constData(), 0700), 0);
     ASSERT_EQ(::mkdir((base + "/w\xEF\xBF\xBD").constData(), 0700), 0);
-    const CString before(::getcwd(nullptr, 0), &std::free);
+    const QByteArray before = WorkingDirectoryBytes();
     ASSERT_EQ(::chdir(working.constData()), 0);
 
     TDirectoryEdit edit;
@@ -40,9 +37,9 @@ TEST(DirectoryEdit, ChooserLeavesTheWorkingDirectoryByItsBytes) {
     cancel.start(10);
     edit.Button()->click();
 
-    const CString after(::getcwd(nullptr, 0), &std::free);
-    EXPECT_EQ(::chdir(before.get()), 0);
-    EXPECT_EQ(QByteArray(after.get()), working);
+    const QByteArray after = WorkingDirectoryBytes();
+    EXPECT_EQ(::chdir(before.constData()), 0);
+    EXPECT_EQ(after, working);
 }
 
 }  // namespace
